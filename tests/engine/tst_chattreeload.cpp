@@ -12,6 +12,7 @@
 #include "QChatTreeLoad.h"
 #include "QDataParserObject.h"
 #include "QFileUtil.h"
+#include "QHeldChatRows.h"
 #include "WhatsAppBackupWriter.h"
 
 #include <QCryptographicHash>
@@ -21,6 +22,7 @@
 
 #include <memory>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -143,8 +145,13 @@ private slots:
     void theRowsTakeTheStateOfTheirChat();
     void aLoadLetGoStopsAndTheChatLoadsAgain();
     void aDatabaseCutShortAfterTheScanIsReported();
+    void aChatGrownAfterTheScanHandsOnNoRowPastItsCount();
 
 private:
+    // Lena's chat of a long backup named name, scanned by later; *database
+    // the backup's chat database.
+    QWhatsappMessageNode* scannedLena(const QString& name, Scan& later, QString* database);
+
     QTemporaryDir m_work;
     QString m_fixture;
     QString m_long;
@@ -290,16 +297,22 @@ void TestChatTreeLoad::aLoadLetGoStopsAndTheChatLoadsAgain()
     QCOMPARE(lena->getFileCount(), rows);
 }
 
+QWhatsappMessageNode* TestChatTreeLoad::scannedLena(const QString& name, Scan& later, QString* database)
+{
+    const QString backup = m_work.filePath(name);
+    std::string error;
+    if (!WhatsAppBackupWriter::write(backup.toStdString(), &fillLongChat, {}, nullptr, error) || !later.run(backup))
+        return nullptr;
+    *database = storagePath(backup, "ChatStorage.sqlite");
+    return later.recorder.chat("Lena");
+}
+
 void TestChatTreeLoad::aDatabaseCutShortAfterTheScanIsReported()
 {
-    const QString backup = m_work.filePath("cut");
-    std::string error;
-    QVERIFY2(WhatsAppBackupWriter::write(backup.toStdString(), &fillLongChat, {}, nullptr, error), error.c_str());
     Scan later(true);
-    QVERIFY(later.run(backup));
-    QWhatsappMessageNode* lena = later.recorder.chat("Lena");
+    QString database;
+    QWhatsappMessageNode* lena = scannedLena("cut", later, &database);
     QVERIFY(lena);
-    const QString database = storagePath(backup, "ChatStorage.sqlite");
     QVERIFY(QFileInfo(database).size() > 0);
     QCOMPARE(::truncate(QFile::encodeName(database).constData(), 0), 0);
     const QChatRowsToCome* come = QChatRowsToCome::of(*lena);
@@ -316,6 +329,40 @@ void TestChatTreeLoad::aDatabaseCutShortAfterTheScanIsReported()
     QVERIFY(!loaded);
     // The chat stays an outline: its rows still counted, none shown.
     QVERIFY(QChatRowsToCome::of(*lena));
+}
+
+// Rows added to a chat after its scan are no rows of the chat it counted:
+// its read hands on no more rows than the scan counted, and says it is
+// unreadable.
+void TestChatTreeLoad::aChatGrownAfterTheScanHandsOnNoRowPastItsCount()
+{
+    Scan later(true);
+    QString database;
+    QWhatsappMessageNode* lena = scannedLena("grown", later, &database);
+    QVERIFY(lena);
+    const QChatRowsToCome* come = QChatRowsToCome::of(*lena);
+    QVERIFY(come);
+    // Lena's last three rows again, under other keys.
+    const QByteArray lastRows = "SELECT Z_PK FROM ZWAMESSAGE WHERE ZCHATSESSION = (SELECT Z_PK FROM ZWACHATSESSION"
+                                " WHERE ZPARTNERNAME = 'Lena') ORDER BY Z_PK DESC LIMIT 3";
+    const QByteArray grow = "CREATE TEMP TABLE spare AS SELECT * FROM ZWAMESSAGE WHERE Z_PK IN (" + lastRows
+                            + "); UPDATE spare SET Z_PK = Z_PK + 1000000; INSERT INTO ZWAMESSAGE SELECT * FROM spare;";
+    sqlite3* opened = nullptr;
+    const bool grown = sqlite3_open(QFile::encodeName(database).constData(), &opened) == SQLITE_OK
+                       && sqlite3_exec(opened, grow.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(opened);
+    QVERIFY(grown);
+
+    const std::atomic<bool> stopped{false};
+    int handedOn = 0;
+    const QHeldChatRows::Read read
+        = QHeldChatRows::read(*come->held(), come->chat(), stopped, [&handedOn](QWhatsappMessageNode* rows) {
+              handedOn += rows->getFileCount();
+              QFileUtil::releaseAllItem(rows);
+              return true;
+          });
+    QVERIFY2(handedOn <= come->chat().rows, qPrintable(QString("%1 rows of %2").arg(handedOn).arg(come->chat().rows)));
+    QCOMPARE(int(read), int(QHeldChatRows::Read::Unreadable));
 }
 
 QTEST_MAIN(TestChatTreeLoad)

@@ -977,9 +977,15 @@ void tst_BackupFileFlows::aPhoneUnpluggedDuringTheRestoreLeavesRetryOffered()
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY(startHeldRestore(flow));
     {
-        // The page tells the user the phone went away.
-        QModalDialogAnswer told(QStringLiteral("btnOk"), QString());
+        // The page tells the user the phone went away; the run ends on the fail
+        // page (one told as the user's stop ends otherwise, and fails here at once).
+        QSignalSpy fail(flow.restore()->startWgt(), &QBaseStartWgt::emitShowFail);
+        QSignalSpy back(flow.restore()->startWgt(), &QBaseStartWgt::emitBackToStart);
+        QSignalSpy stopped(flow.restore()->startWgt(), &QRestoreInitWgt::emitRestoreStopped);
+        QModalDialogAnswer told(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
         QVERIFY(m_lab->unplug(kPhone));
+        WAIT_FOR(fail.count() + back.count() + stopped.count() > 0);
+        QCOMPARE(fail.count(), 1);
         WAIT_FOR(flow->pageState() == 6);
         QVERIFY2(told.answered(), qPrintable(told.failure()));
     }

@@ -593,8 +593,10 @@ private slots:
         WAIT_FOR(answer.answered());
         QCOMPARE(shownMessage, QStringLiteral("The device <a style='color: #2782e1;'>Mara's iPhone(iPhone 13)</a> is disconnected. "
                                               "Please connect and try again."));
-        // Not stopped by the user: the run ends on the fail page, with no backup left.
-        waitForState(4);
+        // Not stopped by the user: the run ends on the fail page, with no backup left
+        // (one told as the user's stop ends elsewhere, and fails here at once).
+        WAIT_FOR(m_flow->backupState() != QBackupStartWgt::BackupProgress);
+        QCOMPARE(m_flow->backupState(), int(QBackupStartWgt::BackupFail));
         QVERIFY(!m_flow->isRunning());
         QCOMPARE(backupFolders(), QStringList());
         // Told once: no second message follows.

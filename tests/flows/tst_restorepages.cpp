@@ -364,14 +364,18 @@ void tst_RestorePages::anUnpluggedDestinationEndsOnTheFailPage()
 {
     QSignalSpy fail(m_page.get(), &QBaseStartWgt::emitShowFail);
     QSignalSpy back(m_page.get(), &QBaseStartWgt::emitBackToStart);
+    QSignalSpy stopped(m_page.get(), &QRestoreInitWgt::emitRestoreStopped);
     QSignalSpy progress(m_page.get(), &QBaseStartWgt::emitProgressChange);
     QVERIFY(devt_sim_hold_at(kPhone.toUtf8().constData(), 99));
     QVERIFY(startRestore(m_plain, QString()));
     WAIT_FOR(!progress.isEmpty() && progress.last().at(0).toFloat() >= 99.0f);
-    // The page tells the user the device went away.
-    QModalDialogAnswer answer(QStringLiteral("btnOk"), QString());
+    // The page tells the user the device went away: that message is answered,
+    // whatever else shows (a stop's wait).
+    QModalDialogAnswer answer(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
     QVERIFY(m_lab->unplug(kPhone));
-    WAIT_FOR(!fail.isEmpty());
+    // The run ends on the fail page; one told as the user's stop ends otherwise, and fails here at once.
+    WAIT_FOR(fail.count() + back.count() + stopped.count() > 0);
+    QCOMPARE(fail.count(), 1);
     QVERIFY2(answer.answered(), qPrintable(answer.failure()));
     QCOMPARE(back.count(), 0);
     QVERIFY(!m_page->isRuning());

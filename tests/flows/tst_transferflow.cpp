@@ -774,7 +774,9 @@ void tst_TransferFlow::stopDuringTheRestoreStep()
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     // The stopped restore ends quietly and leaves the destination as it was.
     QVERIFY(devt_sim_release_hold(kTarget));
-    QVERIFY(ended.count() > 0 || ended.wait(EventWait::kDeadlineMs));
+    // It ends either way; one told as a failure fails here at once.
+    WAIT_FOR(ended.count() + failed.count() > 0);
+    QCOMPARE(failed.count(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(m_flow->transferState(), int(QTransferStartWgt::TransferStart));
     QCOMPARE(failed.count(), 0);

@@ -3,6 +3,7 @@
 // and with a background sound.
 
 #include "EventWait.h"
+#include "SoundWritten.h"
 #include "QBaseVideoWindow.h"
 #include "QMediaFormatInfo.h"
 #include "QWatermarkPlayWidget.h"
@@ -363,11 +364,8 @@ void tst_WatermarkPlayWidget::backgroundSoundIsHeardOverTheClip()
         QCOMPARE(devcodec_player_set_option(player, DEVCODEC_OPTION_BACKGROUND_LOOP, 1), 1);
     widget.OnPlay();
     WAIT_FOR(devcodec_player_is_end(player));
-    int64_t written = 0;
-    int64_t audible = 0;
-    WAIT_FOR((devcodec_player_sound_written(player, &written, &audible), written >= 44100 - 441));
-    const int64_t expected = 44100LL * audibleMs / 1000;
-    QVERIFY2(qAbs(audible - expected) <= 441, qPrintable(QStringLiteral("%1 of %2").arg(audible).arg(written)));
+    const QString misfit = SoundWritten::misfit(player, 44100LL * audibleMs / 1000);
+    QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
     widget.OnClose();
 }
 

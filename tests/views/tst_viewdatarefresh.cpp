@@ -102,16 +102,20 @@ private:
     QList<IBaseChunk*> m_unlocked;
 };
 
-// Lets go of what a worker is held on should the call under watch not have
-// returned by the tests' deadline: a call that waits for the worker then
-// returns, and the test fails naming what it awaited, rather than hanging.
+// Lets go of what a worker is held on should the call under watch, one that
+// never waits, not have returned within seconds: a call that waits for the
+// worker then returns, and the test fails naming what it awaited, rather
+// than hanging.
 class Watchdog
 {
 public:
+    // Far longer than a call that does not wait takes on the busiest machine.
+    static constexpr int kReturnsWithinMs = 10000;
+
     Watchdog(const char* awaited, std::function<void()> letGo)
         : m_awaited(awaited)
         , m_thread([this, letGo] {
-            if (!m_returned.tryAcquire(1, EventWait::kDeadlineMs)) {
+            if (!m_returned.tryAcquire(1, kReturnsWithinMs)) {
                 m_fired = true;
                 letGo();
             }
@@ -127,7 +131,7 @@ public:
             m_returned.release();
             m_thread.join();
             if (m_fired)
-                qWarning("gave up after %d minutes waiting for %s", EventWait::kDeadlineMs / 60000, m_awaited);
+                qWarning("gave up after %d s waiting for %s", kReturnsWithinMs / 1000, m_awaited);
         }
         return !m_fired;
     }

@@ -5,16 +5,15 @@
 #include "AtomicFile.h"
 #include "BackupPaths.h"
 #include "DiskSpace.h"
+#include "RegularFile.h"
 #include "SqlStopWatch.h"
 #include "WriteAheadLog.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <future>
 #include <set>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ravel {
@@ -227,9 +226,9 @@ bool AppDatabase::holdCopy(const std::string& name, const std::string& copy)
 {
     // Read from now on as the backup's own file is, over a descriptor held:
     // nothing put at the copy's name or beside it later is ever read.
-    m_copyHeld = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat status {};
-    if (m_copyHeld < 0 || ::fstat(m_copyHeld, &status) != 0 || !S_ISREG(status.st_mode))
+    // A link or anything but a regular file put at its name is refused.
+    m_copyHeld = RegularFile::open(copy, RegularFile::Reads::Blocking);
+    if (m_copyHeld < 0)
         return failCopy(name, "its copy cannot be opened again.");
     m_held = m_copyHeld;
     return m_database.openHeld(m_held) || fail(name + " of the backup is damaged.");

@@ -2,6 +2,7 @@
 // of the codec library.
 
 #include "EventWait.h"
+#include "SoundWritten.h"
 #include "ToneWav.h"
 #include "ravel_codec.h"
 
@@ -313,12 +314,8 @@ void TestCodecSynthetic::backgroundSoundPlaysOverItsRange()
     QCOMPARE(devcodec_audio_background_set_range(background, kSecond / 4, kSecond / 2), 1);
     QVERIFY(devcodec_player_play(s.player));
     WAIT_FOR(devcodec_player_is_end(s.player));
-    int64_t written = 0;
-    int64_t audible = 0;
-    WAIT_FOR((devcodec_player_sound_written(s.player, &written, &audible), written >= 44100 - 441));
-    const int64_t expected = 44100LL * audibleMs / 1000;
-    QVERIFY2(qAbs(audible - expected) <= 441, qPrintable(QStringLiteral("%1 of %2").arg(audible).arg(written)));
-    QVERIFY(written <= 44100);
+    const QString misfit = SoundWritten::misfit(s.player, 44100LL * audibleMs / 1000);
+    QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
 }
 
 void TestCodecSynthetic::badValuesAreRefused()

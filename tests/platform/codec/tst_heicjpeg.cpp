@@ -284,6 +284,8 @@ private slots:
     void gridIsWrittenAsTheLongWayWould();
     void photoOfAnotherSizeThanItsFileSaysIsWrittenAsLibheifShowsIt_data();
     void photoOfAnotherSizeThanItsFileSaysIsWrittenAsLibheifShowsIt();
+    void thumbnailShowsThePictureAsCoded_data();
+    void thumbnailShowsThePictureAsCoded();
 };
 
 void TestHeicJpeg::photoShowsAsItsFileSays_data()
@@ -717,6 +719,66 @@ void TestHeicJpeg::photoOfAnotherSizeThanItsFileSaysIsWrittenAsLibheifShowsIt()
     QCOMPARE(jpeg.size(), expected.size());
     const double ratio = psnr(expected, jpeg);
     QVERIFY2(ratio >= 36, qPrintable(QString::number(ratio)));
+}
+
+void TestHeicJpeg::thumbnailShowsThePictureAsCoded_data()
+{
+    QTest::addColumn<QSize>("claimed"); // by the photo's 'ispe'
+    QTest::newRow("as coded") << QSize(128, 96);
+    QTest::newRow("claimed four times wider") << QSize(512, 96);
+    QTest::newRow("claimed twice as large") << QSize(256, 192);
+    QTest::newRow("claimed smaller") << QSize(64, 48);
+    QTest::newRow("claimed upright") << QSize(96, 128);
+}
+
+// A photo coded 128 x 96 whatever its 'ispe' claims: its thumbnail, by the
+// picture reader and by the prober's frame as the views ask it (fitted to
+// the sides the prober tells), shows it in the proportions the export writes
+// it in, never enlarged past them.
+void TestHeicJpeg::thumbnailShowsThePictureAsCoded()
+{
+    QFETCH(QSize, claimed);
+    QTemporaryDir work;
+    const QString path = work.filePath("photo.heic");
+    if (!writeHeicPhoto(path, scene(128, 96, 3), heif_orientation_normal, false, true))
+        QSKIP("libheif has no HEVC encoder here");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = claimingSides(file.readAll(), claimed);
+    file.close();
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    file.close();
+    const QSize coded(128, 96);
+    QCOMPARE(QImage::fromData(jpegFileOf(path), "JPG").size(), coded);
+    const QSize box(240, 240);
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    devcodec_image_t* image = devcodec_image_decode(file.handle(), box.width(), box.height(), 64LL * 1024 * 1024);
+    QVERIFY(image);
+    const QSize read(devcodec_image_width(image), devcodec_image_height(image));
+    devcodec_image_release(image);
+
+    devcodec_prober_t* prober = devcodec_prober_create(-1);
+    QVERIFY(devcodec_prober_open_file(prober, QFile::encodeName(path).constData()) == 1);
+    const QSize told(devcodec_prober_width(prober), devcodec_prober_height(prober));
+    QCOMPARE(told, claimed);
+    // As the views fit it: within the box, never enlarged.
+    const QSize asked = told.width() > box.width() || told.height() > box.height()
+                            ? told.scaled(box, Qt::KeepAspectRatio) : told;
+    unsigned char* frame = devcodec_prober_decode_frame(prober, 0, 0, asked.width(), asked.height(), 0);
+    QImage framed;
+    if (frame)
+        framed.loadFromData(frame, int(qFromLittleEndian<quint32>(frame + 2)), "BMP");
+    devcodec_prober_free_frame(frame);
+    devcodec_prober_release(prober);
+
+    for (const QSize& thumbnail : {read, framed.size()}) {
+        QVERIFY2(!thumbnail.isEmpty() && thumbnail.width() <= coded.width() && thumbnail.height() <= coded.height(),
+                 qPrintable(QString("%1 x %2").arg(thumbnail.width()).arg(thumbnail.height())));
+        // In the coded proportions, give or take the rounding of a side.
+        QVERIFY2(qAbs(thumbnail.width() * coded.height() - thumbnail.height() * coded.width()) <= coded.width(),
+                 qPrintable(QString("%1 x %2").arg(thumbnail.width()).arg(thumbnail.height())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHeicJpeg)

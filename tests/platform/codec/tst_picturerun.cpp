@@ -2,9 +2,11 @@
 // before it was asked, that serves no other: a picture that takes its process
 // over (the test worker's "parlowe-lie:take-over" answers every later job of
 // its process) changes no other picture's result, and a picture is held to
-// its own set's limits, never to those of the picture before.
+// its own set's limits, never to those of the picture before. The processes
+// waiting for pictures are one a core at most, and end after their wait.
 
 #include "HostilePictures.h"
+#include "WorkerProcesses.h"
 #include "ravel_codec.h"
 
 #include <QBuffer>
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +24,32 @@ namespace {
 
 // The picture reader's bound on pixels (QBoundedImageReader::kMaxPixels).
 constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
+
+// How long a process waits for its picture before its server ends it
+// (kNoProgressMilliseconds), and a margin for a busy machine.
+constexpr int kLongestWaitMs = 3000;
+constexpr int kEndedWithinMs = kLongestWaitMs + 7000;
+
+// The processes the media workers' servers hold: jobs under way and those
+// waiting for a picture.
+size_t serversProcesses()
+{
+    size_t count = 0;
+    for (const pid_t server : WorkerProcesses::childrenOf(getpid()))
+        count += WorkerProcesses::childrenOf(server).size();
+    return count;
+}
+
+// A thumbnail of the file at path in a box of side x side; true when one came.
+bool thumbnailIn(const QString& path, int side)
+{
+    const int descriptor = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    devcodec_image_t* image = descriptor < 0 ? nullptr : devcodec_image_decode(descriptor, side, side, kMaxPixels);
+    if (descriptor >= 0)
+        close(descriptor);
+    devcodec_image_release(image);
+    return image != nullptr;
+}
 
 // A PNG of its own size and colour.
 QByteArray png(const QSize& size, Qt::GlobalColor colour)
@@ -101,6 +131,8 @@ private slots:
     void pictureKeepsItsOwnLimits();
     void hostilePictureCostsOnlyItself_data();
     void hostilePictureCostsOnlyItself();
+    void waitingProcessesEndAfterTheirWait();
+    void waitingProcessesAreOneACore();
 
 private:
     QString written(const QString& name, const QByteArray& bytes);
@@ -199,6 +231,30 @@ void TestPictureRun::hostilePictureCostsOnlyItself()
     QCOMPARE(decoded(m_pictures.first()), m_clean.first());
     QVERIFY(decoded(hostile).isEmpty());
     QCOMPARE(decoded(m_pictures.first()), m_clean.first());
+}
+
+// A picture leaves processes waiting for the next ones; when no other comes
+// they end after their wait, within seconds.
+void TestPictureRun::waitingProcessesEndAfterTheirWait()
+{
+    QVERIFY(thumbnailIn(m_pictures.first(), 40));
+    QVERIFY(serversProcesses() > 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(serversProcesses() == 0, "processes left waiting for a picture past their wait",
+                              kEndedWithinMs);
+}
+
+// Pictures asked in boxes of as many sizes as the machine has cores and more
+// each leave processes waiting for their size; no more than one a core (two
+// at least) wait at once, the longest waiting ending first.
+void TestPictureRun::waitingProcessesAreOneACore()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(serversProcesses() == 0, kEndedWithinMs);
+    const long mostWaiting = std::max(2L, sysconf(_SC_NPROCESSORS_ONLN));
+    for (int side = 0; side < mostWaiting + 2; ++side)
+        QVERIFY(thumbnailIn(m_pictures.first(), 20 + side));
+    // The last picture's process may not have ended yet.
+    QVERIFY2(serversProcesses() <= size_t(mostWaiting) + 1,
+             qPrintable(QString("%1 processes, %2 cores").arg(serversProcesses()).arg(mostWaiting)));
 }
 
 QTEST_GUILESS_MAIN(TestPictureRun)

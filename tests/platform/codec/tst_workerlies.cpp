@@ -3,7 +3,9 @@
 // worker's jobs over a file that starts "parlowe-lie:NAME" tell that lie in
 // their facts, packet walk, sound read or picture, one number at a time, and
 // the program refuses what they send. A picture's answer larger than the box
-// asked is refused before the program takes a byte of it.
+// asked, records more than the file has bytes, a JPEG larger than its sides
+// allow, are refused before the program takes a byte of them; facts are read
+// no further than the first not believed.
 
 #include "PeakMemory.h"
 #include "ravel_codec.h"
@@ -52,6 +54,7 @@ constexpr Lie kLies[] = {
     {"facts-chapter-at-the-end-of-time", Reader::Prober, false},
     {"facts-chapter-length-below-zero", Reader::Prober, false},
     {"facts-chapter-past-the-end", Reader::Prober, false},
+    {"facts-filling-the-answer", Reader::Prober, false},
     {"packets-none", Reader::Walk, true},
     {"packets-time-at-the-end-of-time", Reader::Walk, false},
     {"packets-time-at-the-start-of-time", Reader::Walk, false},
@@ -59,6 +62,9 @@ constexpr Lie kLies[] = {
     {"packets-cut-of-2", Reader::Walk, false},
     {"packets-duration-below-zero", Reader::Walk, false},
     {"packets-duration-past-the-file", Reader::Walk, false},
+    {"packets-as-many-as-bytes", Reader::Walk, true},
+    {"packets-one-past-the-bytes", Reader::Walk, false},
+    {"packets-filling-the-answer", Reader::Walk, false},
     {"sound-none", Reader::Sound, true},
     {"sound-time-at-the-start-of-time", Reader::Sound, false},
     {"sound-time-at-the-end-of-time", Reader::Sound, false},
@@ -69,6 +75,9 @@ constexpr Lie kLies[] = {
     {"sound-length-below-zero", Reader::Sound, false},
     {"sound-length-past-64-bits", Reader::Sound, false},
     {"sound-length-past-the-file", Reader::Sound, false},
+    {"sound-as-many-as-bytes", Reader::Sound, true},
+    {"sound-one-past-the-bytes", Reader::Sound, false},
+    {"sound-filling-the-answer", Reader::Sound, false},
     {"none", Reader::Picture, true},
     {"sides", Reader::Picture, false},
     {"sides-past-an-int", Reader::Picture, false},
@@ -78,6 +87,8 @@ constexpr Lie kLies[] = {
     {"large", Reader::Picture, false},
     {"jpeg", Reader::Jpeg, true},
     {"jpeg-sides-past-the-pixels", Reader::Jpeg, false},
+    {"jpeg-at-its-bound", Reader::Jpeg, true},
+    {"jpeg-one-byte-past-its-bound", Reader::Jpeg, false},
 };
 
 // True when the prober opened, and for a walk, when it handed back a packet;
@@ -117,8 +128,9 @@ bool pictureBelieved(int descriptor)
     return believed;
 }
 
-// The most pixels a JPEG is asked for: 4 x 4 fits, 11 x 10 does not.
-constexpr int64_t kMostJpegPixels = 100;
+// The most pixels a JPEG is asked for: 4 x 4 fits, 1000 x 101 does not; its
+// result's room, 4 bytes a pixel, holds more than a 4 x 4 JPEG may take.
+constexpr int64_t kMostJpegPixels = 100000;
 
 bool jpegBelieved(int descriptor)
 {
@@ -126,6 +138,37 @@ bool jpegBelieved(int descriptor)
     if (jpeg >= 0)
         close(jpeg);
     return jpeg >= 0;
+}
+
+// Whether reader believes the file open in file; *truthful when a prober's
+// answers are those a truthful probe sent (always for the other readers).
+bool believedBy(Reader reader, const QFile& file, bool* truthful)
+{
+    const QByteArray path = QFile::encodeName(file.fileName());
+    *truthful = true;
+    switch (reader) {
+    case Reader::Prober:
+    case Reader::Walk:
+        return proberBelieves(path, reader == Reader::Walk, truthful);
+    case Reader::Sound:
+        return soundBelieved(path);
+    case Reader::Picture:
+        return pictureBelieved(file.handle());
+    case Reader::Jpeg:
+        return jpegBelieved(file.handle());
+    }
+    return false;
+}
+
+// A file that names lie, a line's end and then bytes up to fileBytes, left open to read.
+bool writeLie(QFile* file, const QByteArray& lie, qint64 fileBytes)
+{
+    const QByteArray named = "parlowe-lie:" + lie + (fileBytes > 0 ? "\n" : "");
+    if (!file->open(QIODevice::WriteOnly) || file->write(named) != named.size()
+        || (fileBytes > named.size() && !file->resize(fileBytes)))
+        return false;
+    file->close();
+    return file->open(QIODevice::ReadOnly);
 }
 
 // A 240 x 180 thumbnail of the file open at descriptor; true when one came.
@@ -148,6 +191,8 @@ class TestWorkerLies : public QObject
 private slots:
     void liesAreRefused_data();
     void liesAreRefused();
+    void answersPastTheirBoundLeaveThePeak_data();
+    void answersPastTheirBoundLeaveThePeak();
     void largePictureLeavesThePeak();
 
 private:
@@ -169,28 +214,52 @@ void TestWorkerLies::liesAreRefused()
     QFETCH(Reader, reader);
     QFETCH(bool, believed);
     QFile file(m_folder.filePath("lie-" + lie));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("parlowe-lie:" + lie) > 0);
-    file.close();
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray path = QFile::encodeName(file.fileName());
-    switch (reader) {
-    case Reader::Prober:
-    case Reader::Walk: {
-        bool truthful = false;
-        QCOMPARE(proberBelieves(path, reader == Reader::Walk, &truthful), believed);
-        QVERIFY(truthful || !believed);
-        break;
-    }
-    case Reader::Sound:
-        QCOMPARE(soundBelieved(path), believed);
-        break;
-    case Reader::Picture:
-        QCOMPARE(pictureBelieved(file.handle()), believed);
-        break;
-    case Reader::Jpeg:
-        QCOMPARE(jpegBelieved(file.handle()), believed);
-        break;
-    }
+    QVERIFY(writeLie(&file, lie, 0));
+    bool truthful = false;
+    QCOMPARE(believedBy(reader, file, &truthful), believed);
+    QVERIFY(truthful || !believed);
+}
+
+void TestWorkerLies::answersPastTheirBoundLeaveThePeak_data()
+{
+    QTest::addColumn<QByteArray>("lie");
+    QTest::addColumn<QByteArray>("truth");
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<qint64>("fileBytes");
+    constexpr qint64 kSmall = 0;
+    // A 13 MB video's facts may take 1 MB and twice its bytes.
+    constexpr qint64 kVideoBytes = 13LL * 1024 * 1024;
+    QTest::newRow("packets-filling-the-answer") << QByteArray("packets-filling-the-answer")
+                                                << QByteArray("packets-none") << Reader::Walk << kSmall;
+    QTest::newRow("sound-filling-the-answer")
+        << QByteArray("sound-filling-the-answer") << QByteArray("sound-none") << Reader::Sound << kSmall;
+    QTest::newRow("facts-filling-the-answer") << QByteArray("facts-filling-the-answer") << QByteArray("facts-none")
+                                              << Reader::Prober << kVideoBytes;
+}
+
+// An answer that fills the room its job was given, past what the file can
+// hold: refused, and this process's peak rises no more than for a truthful
+// answer over a file of the same size, give or take a few MB.
+void TestWorkerLies::answersPastTheirBoundLeaveThePeak()
+{
+    QFETCH(QByteArray, lie);
+    QFETCH(QByteArray, truth);
+    QFETCH(Reader, reader);
+    QFETCH(qint64, fileBytes);
+    QFile truthful(m_folder.filePath("truth-" + lie));
+    QFile lying(m_folder.filePath("peak-" + lie));
+    QVERIFY(writeLie(&truthful, truth, fileBytes) && writeLie(&lying, lie, fileBytes));
+    bool told = false;
+    // The servers started, the library's first allocations made.
+    QVERIFY(believedBy(reader, truthful, &told));
+    bool believed = false;
+    const long truthGrew = PeakMemory::grewDuring([&] { believed = believedBy(reader, truthful, &told); });
+    QVERIFY(believed);
+    const long lieGrew = PeakMemory::grewDuring([&] { believed = believedBy(reader, lying, &told); });
+    QVERIFY(!believed);
+    constexpr long kFewMegabytes = 3 * 1024;
+    QVERIFY2(lieGrew < truthGrew + kFewMegabytes,
+             qPrintable(QString("the peak rose %1 kB, %2 kB for a truthful answer").arg(lieGrew).arg(truthGrew)));
 }
 
 // A job that answers a 4096 x 4096 picture (64 MB) for a 240 x 180

@@ -179,12 +179,19 @@ void TestWorkerWaits::cancelledJobReturnsWhileStopped()
     const HeldProcess job(jobId);
     const bool stopped = found && server.stop() && job.stop();
     devcodec_cancel_trigger(cancel);
-    const Answer answer = asked.get();
+    // Far longer than a cancel takes; a wait it did not end is let go (the
+    // job killed, its server run again) and fails here, not at the deadline.
+    constexpr auto kCancelEndsWaitWithin = std::chrono::seconds(10);
+    const bool returned = asked.wait_for(kCancelEndsWaitWithin) == std::future_status::ready;
     const bool bothStillStopped = job.stopped() && server.stopped();
+    if (!returned)
+        job.signal(SIGKILL);
     server.signal(SIGCONT);
+    const Answer answer = asked.get();
     devcodec_cancel_release(cancel);
     QVERIFY2(found, "no job of the files server showed");
     QVERIFY(stopped);
+    QVERIFY2(returned, "the cancelled job's wait went on past 10 s");
     QVERIFY(bothStillStopped);
     QCOMPARE(answer.tried, -256);
     constexpr qint64 kWholePictureCapMilliseconds = 300000;

@@ -7,6 +7,11 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +21,38 @@ namespace {
 enum class Kind { Regular, LinkToRegular, Fifo, Folder, DevNull };
 
 constexpr char kContent[] = "held bytes";
+
+// Longer than any open that does not wait, on the busiest machine.
+constexpr auto kOpenWait = std::chrono::seconds(10);
+
+struct Opened
+{
+    int descriptor = -1;
+    int error = 0;
+    struct stat status {};
+};
+
+// open run on a thread of its own, waited for kOpenWait at most: an open that
+// waits for a writer of the FIFO at fifo is then let go by a writer opened
+// here, and *waited set.
+Opened openBounded(const std::function<int(struct stat*)>& open, const QString& fifo, bool* waited)
+{
+    std::promise<Opened> promise;
+    std::future<Opened> result = promise.get_future();
+    std::thread opening([&open, &promise] {
+        Opened opened;
+        errno = 0;
+        opened.descriptor = open(&opened.status);
+        opened.error = errno;
+        promise.set_value(opened);
+    });
+    *waited = result.wait_for(kOpenWait) != std::future_status::ready;
+    const int writer = *waited ? ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    opening.join();
+    if (writer >= 0)
+        ::close(writer);
+    return result.get();
+}
 
 } // namespace
 
@@ -87,27 +124,30 @@ void tst_RegularFile::onlyARegularFileOpens()
     QFETCH(int, error);
 
     const QFileInfo name(made(kind));
-    struct stat status {};
-    int descriptor = -1;
-    errno = 0;
-    if (byFolder) {
+    const std::function<int(struct stat*)> open = [&name, byFolder](struct stat* status) {
+        if (!byFolder)
+            return ravel::RegularFile::open(QFile::encodeName(name.filePath()).toStdString(),
+                                            ravel::RegularFile::Reads::NonBlocking, status);
         const int folder = ::open(QFile::encodeName(name.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(folder >= 0);
-        descriptor = ravel::RegularFile::openAt(folder, QFile::encodeName(name.fileName()).toStdString(),
-                                                ravel::RegularFile::Reads::NonBlocking, &status);
+        if (folder < 0)
+            return -1;
+        const int descriptor = ravel::RegularFile::openAt(folder, QFile::encodeName(name.fileName()).toStdString(),
+                                                          ravel::RegularFile::Reads::NonBlocking, status);
         const int openError = errno;
         ::close(folder);
         errno = openError;
-    } else {
-        descriptor = ravel::RegularFile::open(QFile::encodeName(name.filePath()).toStdString(),
-                                              ravel::RegularFile::Reads::NonBlocking, &status);
-    }
+        return descriptor;
+    };
+    bool waited = false;
+    const Opened opened = openBounded(open, made(Kind::Fifo), &waited);
+    const int descriptor = opened.descriptor;
+    const struct stat& status = opened.status;
+    if (descriptor >= 0 && error != 0)
+        ::close(descriptor);
+    QVERIFY2(!waited, "the open waited for a writer of the FIFO");
     if (error != 0) {
-        const int openError = errno;
-        if (descriptor >= 0)
-            ::close(descriptor);
         QCOMPARE(descriptor, -1);
-        QCOMPARE(openError, error);
+        QCOMPARE(opened.error, error);
         return;
     }
     QVERIFY(descriptor >= 0);

@@ -107,7 +107,10 @@ int devcodec_image_jpeg(int descriptor, int64_t max_pixels)
     unsigned char head[3] = {};
     if (ravel::MediaWorker::runToFile(job, descriptor, limits, &answer, &jpeg) != ravel::MediaWorker::Outcome::Done
         || !ravel::readAnswerNumbers(answer, 2, sides) || sides[0] <= 0 || sides[1] <= 0
-        || sides[1] > max_pixels / sides[0] || pread(jpeg, head, sizeof(head), 0) != ssize_t(sizeof(head))
+        || sides[1] > max_pixels / sides[0]
+        // No larger than a JPEG of those sides can be: a padded one never reaches an export.
+        || ravel::MediaWorker::resultSize(jpeg, ravel::mostJpegBytes(sides[0], sides[1])) < 0
+        || pread(jpeg, head, sizeof(head), 0) != ssize_t(sizeof(head))
         || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF || lseek(jpeg, 0, SEEK_SET) != 0) {
         if (jpeg >= 0)
             close(jpeg);

@@ -570,6 +570,14 @@ Picture MediaProber::decodeHeif(int width, int height)
         width = height = 0;
         if (!targetSize(&width, &height, decodedWidth, decodedHeight))
             return {};
+    } else if (item == m_images[static_cast<size_t>(m_selected)]
+               && (decodedWidth != nativeWidth || decodedHeight != nativeHeight)) {
+        // A thumbnail asked by the sides claimed shows the picture decoded, as
+        // the export writes it: in its proportions, within the size asked,
+        // never enlarged past it.
+        const double scale = std::min({1.0, double(width) / decodedWidth, double(height) / decodedHeight});
+        width = std::max(1, static_cast<int>(decodedWidth * scale));
+        height = std::max(1, static_cast<int>(decodedHeight * scale));
     }
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);

@@ -173,6 +173,11 @@ std::vector<uint8_t> writeFacts(const ProbeFacts& facts)
 bool readFacts(const std::vector<uint8_t>& bytes, int64_t fileBytes, ProbeFacts* facts)
 {
     RecordReader record(bytes.data(), bytes.size());
+    return readFacts(record, fileBytes, facts);
+}
+
+bool readFacts(RecordReader& record, int64_t fileBytes, ProbeFacts* facts)
+{
     ProbeFacts read;
     read.formatName = record.takeText();
     if (!takeNumbers(record, fileBytes, &read) || !takeSizes(record, &read) || !takeMetadata(record, &read)

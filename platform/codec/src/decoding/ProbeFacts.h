@@ -5,6 +5,7 @@
 // file from it without opening the file itself.
 
 #include "MediaProber.h"
+#include "WorkerRecord.h"
 
 #include <cstdint>
 #include <map>
@@ -47,6 +48,9 @@ std::vector<uint8_t> writeFacts(const ProbeFacts& facts);
 // picture's side of zero or below or more pixels than an int counts, a first
 // picture that was not read, a metadata name repeated or holding a 0 byte, a
 // chapter that starts or ends outside what the file can hold.
+// Each fact is checked as it is taken from record: nothing after the first
+// not believed is read.
+bool readFacts(RecordReader& record, int64_t fileBytes, ProbeFacts* facts);
 bool readFacts(const std::vector<uint8_t>& bytes, int64_t fileBytes, ProbeFacts* facts);
 
 } // namespace ravel

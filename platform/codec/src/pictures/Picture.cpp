@@ -57,6 +57,17 @@ size_t bmpLength(const unsigned char* bmp)
     return littleEndian32(bmp + 2);
 }
 
+int64_t mostJpegBytes(int64_t width, int64_t height)
+{
+    constexpr int64_t kHeadBytes = 64 * 1024;
+    constexpr int64_t kBytesPerPixel = 10;
+    constexpr int64_t kBlockSide = 16;
+    if (width <= 0 || height <= 0 || width > kMaxPicturePixels || height > kMaxPicturePixels / width)
+        return -1;
+    const int64_t blocks = ((width + kBlockSide - 1) / kBlockSide) * ((height + kBlockSide - 1) / kBlockSide);
+    return kHeadBytes + blocks * kBlockSide * kBlockSide * kBytesPerPixel;
+}
+
 bool isWholeBmp(const unsigned char* bytes, size_t length)
 {
     if (length < kBmpHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')

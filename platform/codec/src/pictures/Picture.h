@@ -24,6 +24,13 @@ constexpr int kMaxPictureSide = 16384;
 // larger ones are decoded scaled where the decoder can, else refused.
 constexpr int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
 
+// The most bytes a JPEG the worker writes of a picture of width x height
+// (each at least 1, their product within kMaxPicturePixels) may take: its
+// headers and tables, and 10 bytes for each pixel of its whole 16 x 16
+// blocks, past what a baseline 4:2:0 coding at its quality can reach, byte
+// stuffing included (a picture of noise takes some 2). -1 for other sides.
+int64_t mostJpegBytes(int64_t width, int64_t height);
+
 // Clockwise rotation (0, 90, 180, 270) then a left-right mirror.
 Picture orient(const Picture& picture, int rotation, bool mirror);
 

@@ -4,9 +4,11 @@
 // the other, little-endian as the machine is, read back with every length
 // checked against what is left (a worker's result is never trusted).
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace ravel {
@@ -43,7 +45,13 @@ private:
 class RecordReader
 {
 public:
-    RecordReader(const uint8_t* bytes, size_t length) : m_at(bytes), m_left(length) {}
+    RecordReader(const uint8_t* bytes, size_t length) : m_at(bytes), m_held(length), m_left(length) {}
+    // The length bytes of the file at descriptor from its start, read a
+    // block at a time as they are taken: a reader that stops at a record it
+    // does not believe never holds the bytes after it.
+    RecordReader(int descriptor, size_t length) : m_at(nullptr), m_held(0), m_left(length), m_descriptor(descriptor)
+    {
+    }
 
     // False once anything read ran past the end.
     bool good() const { return m_good; }
@@ -90,15 +98,47 @@ private:
             m_good = false;
             return;
         }
-        if (length > 0)
-            std::memcpy(to, m_at, length);
-        m_at += length;
-        m_left -= length;
+        auto* into = static_cast<uint8_t*>(to);
+        while (length > 0) {
+            if (m_held == 0 && !readBlock()) {
+                m_good = false;
+                return;
+            }
+            const size_t part = length < m_held ? length : m_held;
+            std::memcpy(into, m_at, part);
+            into += part;
+            m_at += part;
+            m_held -= part;
+            m_left -= part;
+            length -= part;
+        }
+    }
+    // The next block of the descriptor's bytes; false at its end or an error.
+    bool readBlock()
+    {
+        constexpr size_t kBlockBytes = 64 * 1024;
+        if (m_descriptor < 0)
+            return false;
+        m_block.resize(m_left < kBlockBytes ? m_left : kBlockBytes);
+        ssize_t got = -1;
+        do
+            got = pread(m_descriptor, m_block.data(), m_block.size(), m_offset);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return false;
+        m_at = m_block.data();
+        m_held = static_cast<size_t>(got);
+        m_offset += got;
+        return true;
     }
 
     const uint8_t* m_at;
-    size_t m_left;
+    size_t m_held; // at m_at
+    size_t m_left; // in all, held or not
     bool m_good = true;
+    int m_descriptor = -1;
+    off_t m_offset = 0;
+    std::vector<uint8_t> m_block;
 };
 
 } // namespace ravel

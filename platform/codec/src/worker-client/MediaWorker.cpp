@@ -120,36 +120,59 @@ int64_t MediaWorker::resultSize(int from, int64_t limit)
     return status.st_size;
 }
 
-bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* result)
+MediaWorker::ResultTaker MediaWorker::intoBytes(std::vector<uint8_t>* result)
+{
+    return [result](int from, int64_t size) {
+        result->resize(static_cast<size_t>(size));
+        size_t got = 0;
+        while (got < result->size()) {
+            const ssize_t part = pread(from, result->data() + got, result->size() - got, static_cast<off_t>(got));
+            if (part < 0 && errno == EINTR)
+                continue;
+            if (part <= 0)
+                return false;
+            got += static_cast<size_t>(part);
+        }
+        return true;
+    };
+}
+
+bool MediaWorker::takeResult(int from, int64_t limit, const ResultTaker& take)
 {
     const int64_t size = resultSize(from, limit);
-    if (size < 0)
-        return false;
-    result->resize(static_cast<size_t>(size));
-    size_t got = 0;
-    while (got < result->size()) {
-        const ssize_t part = pread(from, result->data() + got, result->size() - got, static_cast<off_t>(got));
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0)
-            return false;
-        got += static_cast<size_t>(part);
-    }
-    return true;
+    return size >= 0 && take(from, size);
+}
+
+bool MediaWorker::readResult(int from, int64_t limit, std::vector<uint8_t>* result)
+{
+    return takeResult(from, limit, intoBytes(result));
 }
 
 MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
                                       std::string* answer, std::vector<uint8_t>* result, JobEnd* ended)
 {
-    if (result)
-        result->clear();
+    if (!result)
+        return runTakingResult(job, descriptor, limits, answer, nullptr, ended);
+    result->clear();
+    return runTaking(job, descriptor, limits, answer, intoBytes(result), ended);
+}
+
+MediaWorker::Outcome MediaWorker::run(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                      std::string* answer, const ResultTaker& take)
+{
+    return runTaking(job, descriptor, limits, answer, take, nullptr);
+}
+
+MediaWorker::Outcome MediaWorker::runTaking(const std::string& job, int descriptor, const WorkerLimits& limits,
+                                            std::string* answer, const ResultTaker& take, JobEnd* ended)
+{
     int shared = -1;
-    const Outcome outcome = runTakingResult(job, descriptor, limits, answer, result ? &shared : nullptr, ended);
+    const Outcome outcome = runTakingResult(job, descriptor, limits, answer, &shared, ended);
     if (shared < 0)
         return outcome;
-    const bool read = readResult(shared, limits.resultBytes, result);
+    const bool taken = takeResult(shared, limits.resultBytes, take);
     close(shared);
-    return read ? outcome : Outcome::Stopped;
+    return taken ? outcome : Outcome::Stopped;
 }
 
 MediaWorker::Outcome MediaWorker::runToFile(const std::string& job, int descriptor, const WorkerLimits& limits,

@@ -11,6 +11,7 @@
 #include "WorkerLimits.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
     // With ended, how the job's process ended (its defaults when it did not say).
     static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
                        std::vector<uint8_t>* result = nullptr, JobEnd* ended = nullptr);
+    // Takes a job's result from the file from, size bytes (within the limit
+    // asked) from its start: false when it is not believed. A taker that
+    // checks each record as it reads it reads no further than the first lie.
+    using ResultTaker = std::function<bool(int from, int64_t size)>;
+    // As run, the result handed to take rather than copied whole: Stopped
+    // when take refuses it.
+    static Outcome run(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
+                       const ResultTaker& take);
     // As run, its result left where the worker wrote it, a file of memory
     // shared with it: *resultFile when Done (at most limits.resultBytes, for
     // the caller to read from its start and close), -1 otherwise. A result
@@ -55,6 +64,10 @@ public:
     static bool send(const WorkerRequest& request);
     // What a job wrote to its result at from, when it is no more than limit.
     static bool readResult(int from, int64_t limit, std::vector<uint8_t>* result);
+    // The taker that copies a result whole into *result.
+    static ResultTaker intoBytes(std::vector<uint8_t>* result);
+    // take of the result at from, when it is no more than limit.
+    static bool takeResult(int from, int64_t limit, const ResultTaker& take);
     // The bytes a job wrote to its result at from; -1 past limit.
     static int64_t resultSize(int from, int64_t limit);
 
@@ -66,6 +79,8 @@ public:
     static bool opensInWorker(ReadStream* stream);
 
 private:
+    static Outcome runTaking(const std::string& job, int descriptor, const WorkerLimits& limits, std::string* answer,
+                             const ResultTaker& take, JobEnd* ended);
     // With resultFile, the result's file goes there when the job answered
     // within its limit (*resultFile -1 otherwise).
     static Outcome runTakingResult(const std::string& job, int descriptor, const WorkerLimits& limits,

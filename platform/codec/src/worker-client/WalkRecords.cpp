@@ -1,8 +1,8 @@
 #include "WalkRecords.h"
 
 #include "FileTimes.h"
-#include "WorkerRecord.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -24,11 +24,11 @@ bool isPeak(double peak)
 // Each record of bytes read by take into *records, all or none: take is
 // false for a record not believed.
 template<typename Record, typename Take>
-bool readRecords(const std::vector<uint8_t>& bytes, std::vector<Record>* records, Take take)
+bool readRecords(RecordReader& record, int64_t fileBytes, std::vector<Record>* records, Take take)
 {
-    if (bytes.size() % kWalkRecordBytes != 0 || bytes.size() / kWalkRecordBytes > size_t(kMaxWalkRecords))
+    if (record.left() % kWalkRecordBytes != 0
+        || record.left() / kWalkRecordBytes > static_cast<uint64_t>(mostWalkRecords(fileBytes)))
         return false;
-    RecordReader record(bytes.data(), bytes.size());
     std::vector<Record> read;
     while (!record.atEnd()) {
         Record one;
@@ -44,9 +44,14 @@ bool readRecords(const std::vector<uint8_t>& bytes, std::vector<Record>* records
 
 } // namespace
 
-bool readPackets(const std::vector<uint8_t>& bytes, int64_t fileBytes, std::vector<PacketTimes>* packets)
+int64_t mostWalkRecords(int64_t fileBytes)
 {
-    return readRecords(bytes, packets, [fileBytes](RecordReader& record, PacketTimes* packet) {
+    return std::max<int64_t>(0, std::min(fileBytes, kMaxWalkRecords));
+}
+
+bool readPackets(RecordReader& record, int64_t fileBytes, std::vector<PacketTimes>* packets)
+{
+    return readRecords(record, fileBytes, packets, [fileBytes](RecordReader& record, PacketTimes* packet) {
         packet->presentation = record.takeNumber();
         packet->decoding = record.takeNumber();
         packet->duration = record.takeNumber();
@@ -55,9 +60,9 @@ bool readPackets(const std::vector<uint8_t>& bytes, int64_t fileBytes, std::vect
     });
 }
 
-bool readSoundFrames(const std::vector<uint8_t>& bytes, int64_t fileBytes, std::vector<AudioFrame>* frames)
+bool readSoundFrames(RecordReader& record, int64_t fileBytes, std::vector<AudioFrame>* frames)
 {
-    return readRecords(bytes, frames, [fileBytes](RecordReader& record, AudioFrame* frame) {
+    return readRecords(record, fileBytes, frames, [fileBytes](RecordReader& record, AudioFrame* frame) {
         frame->time = record.takeNumber();
         frame->duration = record.takeNumber();
         const double peak = record.takeReal();

@@ -7,6 +7,7 @@
 // taken over by its file may send anything.
 
 #include "SoundFrames.h"
+#include "WorkerRecord.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,12 +21,18 @@ struct PacketTimes
     int64_t duration = 0;
 };
 
-// False unless each time is none or a time of the file (isTimeOfFile) and
-// each duration one of the file (isDurationOfFile).
-bool readPackets(const std::vector<uint8_t>& bytes, int64_t fileBytes, std::vector<PacketTimes>* packets);
-// False unless each frame's time is one of the file, its duration one of the
-// file, and its peak a sample's size a float holds (or no sample's, minus
-// infinity).
-bool readSoundFrames(const std::vector<uint8_t>& bytes, int64_t fileBytes, std::vector<AudioFrame>* frames);
+// The most records a walk or a sound read of a file of fileBytes hands back:
+// a packet holds at least a byte of the file, and a frame is decoded from a
+// packet. Never more than kMaxWalkRecords.
+int64_t mostWalkRecords(int64_t fileBytes);
+
+// Each read from record as it is taken, all or none. False unless the
+// records are no more than mostWalkRecords, each time is none or a time of
+// the file (isTimeOfFile) and each duration one of the file
+// (isDurationOfFile); nothing after the first record not believed is read.
+bool readPackets(RecordReader& record, int64_t fileBytes, std::vector<PacketTimes>* packets);
+// As readPackets; each frame's peak a sample's size a float holds (or no
+// sample's, minus infinity).
+bool readSoundFrames(RecordReader& record, int64_t fileBytes, std::vector<AudioFrame>* frames);
 
 } // namespace ravel

@@ -21,15 +21,18 @@ bool WorkerAudioReader::open(ReadStream* stream)
         m_local = m_openLocal ? m_openLocal(stream) : nullptr;
         return m_local != nullptr;
     }
-    const WorkerLimits limits = limitsOf(LimitSet::AudioReader, kMaxWalkRecords * kWalkRecordBytes);
-    std::string answer;
-    std::vector<uint8_t> records;
     const int64_t fileBytes = stream->size();
+    // No more frames than the file has bytes: a larger result is refused unread.
+    const WorkerLimits limits = limitsOf(LimitSet::AudioReader, mostWalkRecords(fileBytes) * kWalkRecordBytes);
+    std::string answer;
     int64_t duration = 0;
-    // Every frame and the duration checked against what the file can hold, or none taken.
-    if (MediaWorker::run("audio:" + view, descriptor, limits, &answer, &records) != MediaWorker::Outcome::Done
-        || !readAnswerNumbers(answer, 1, &duration) || !isDurationOfFile(duration, fileBytes)
-        || !readSoundFrames(records, fileBytes, &m_frames))
+    // The duration, then every frame as it is read, checked against what the file can hold, or none taken.
+    const auto takeFrames = [&answer, &duration, fileBytes, this](int from, int64_t size) {
+        RecordReader record(from, static_cast<size_t>(size));
+        return readAnswerNumbers(answer, 1, &duration) && isDurationOfFile(duration, fileBytes)
+               && readSoundFrames(record, fileBytes, &m_frames);
+    };
+    if (MediaWorker::run("audio:" + view, descriptor, limits, &answer, takeFrames) != MediaWorker::Outcome::Done)
         return false;
     m_duration = duration;
     m_remote = true;

@@ -25,14 +25,18 @@ bool WorkerProber::open(ReadStream* stream)
     if (descriptor < 0)
         return false;
     std::string answer;
-    std::vector<uint8_t> facts;
     ProbeFacts read;
     std::lock_guard<std::mutex> asking(m_askMutex);
     const int64_t fileBytes = stream->size();
+    // Each fact checked as it is read: what follows one not believed is never read.
+    const auto takeFacts = [fileBytes, &read](int from, int64_t size) {
+        RecordReader record(from, static_cast<size_t>(size));
+        return readFacts(record, fileBytes, &read);
+    };
     if (m_session.start("probe:" + view, descriptor, limitsOf(LimitSet::Open, kKeptResultBytes),
-                        mostFactsBytes(fileBytes), &answer, &facts)
+                        mostFactsBytes(fileBytes), &answer, takeFacts)
             != MediaWorker::Outcome::Done
-        || !readFacts(facts, fileBytes, &read) || read.sizes.empty())
+        || read.sizes.empty())
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_facts = std::move(read);
@@ -143,20 +147,20 @@ int64_t WorkerProber::statedDuration() const
 }
 
 MediaWorker::Outcome WorkerProber::runAsk(const std::string& ask, const WorkerLimits& limits, std::string* answer,
-                                          std::vector<uint8_t>* result)
+                                          const MediaWorker::ResultTaker& take)
 {
     // The kept worker has the open's limits, and room for a result of no more than kKeptResultBytes.
     const bool keptFits = limits.cpuMilliseconds <= limitsOf(LimitSet::Open).cpuMilliseconds
                           && limits.resultBytes <= kKeptResultBytes;
     std::lock_guard<std::mutex> asking(m_askMutex);
     if (keptFits && m_session.kept()) {
-        const MediaWorker::Outcome kept = m_session.ask(ask, limits.resultBytes, answer, result);
+        const MediaWorker::Outcome kept = m_session.ask(ask, limits.resultBytes, answer, take);
         if (kept != MediaWorker::Outcome::Unavailable)
             return kept;
     }
     const size_t colon = ask.find(':');
     const std::string job = ask.substr(0, colon) + ":" + m_view + (colon == std::string::npos ? "" : ask.substr(colon));
-    return MediaWorker::run(job, m_descriptor, limits, answer, result);
+    return MediaWorker::run(job, m_descriptor, limits, answer, take);
 }
 
 unsigned char* WorkerProber::decodeFrame(int64_t time, int width, int height)
@@ -180,8 +184,7 @@ unsigned char* WorkerProber::decodeFrame(int64_t time, int width, int height)
                 : limitsOf(LimitSet::WholePicture, most);
     std::string answer;
     std::vector<uint8_t> bmp;
-    if (runAsk(ask, limits, &answer, &bmp)
-            != MediaWorker::Outcome::Done
+    if (runAsk(ask, limits, &answer, MediaWorker::intoBytes(&bmp)) != MediaWorker::Outcome::Done
         || !isWholeBmp(bmp.data(), bmp.size()))
         return nullptr;
     auto* frame = static_cast<unsigned char*>(std::malloc(bmp.size()));
@@ -210,14 +213,17 @@ void WorkerProber::walkPackets()
             return;
     }
     std::string answer;
-    std::vector<uint8_t> records;
-    const WorkerLimits limits = limitsOf(LimitSet::Open, kMaxWalkRecords * kWalkRecordBytes);
+    // No more records than the file has bytes: a larger result is refused unread.
+    const WorkerLimits limits = limitsOf(LimitSet::Open, mostWalkRecords(m_fileBytes) * kWalkRecordBytes);
     int64_t cut = 0;
     std::vector<PacketTimes> packets;
-    // Every packet checked against what the file can hold, or the walk hands back none.
-    if (runAsk("packets", limits, &answer, &records) != MediaWorker::Outcome::Done
-        || !readAnswerNumbers(answer, 1, &cut) || (cut != 0 && cut != 1)
-        || !readPackets(records, m_fileBytes, &packets))
+    const auto takePackets = [this, &packets](int from, int64_t size) {
+        RecordReader record(from, static_cast<size_t>(size));
+        return readPackets(record, m_fileBytes, &packets);
+    };
+    // Every packet checked against what the file can hold as it is read, or the walk hands back none.
+    if (runAsk("packets", limits, &answer, takePackets) != MediaWorker::Outcome::Done
+        || !readAnswerNumbers(answer, 1, &cut) || (cut != 0 && cut != 1))
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_packets = std::move(packets);

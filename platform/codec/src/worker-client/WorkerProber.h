@@ -53,7 +53,7 @@ public:
 private:
     // The kept worker's answer to ask, else a new worker's to NAME:VIEW:REST.
     MediaWorker::Outcome runAsk(const std::string& ask, const WorkerLimits& limits, std::string* answer,
-                                std::vector<uint8_t>* result);
+                                const MediaWorker::ResultTaker& take);
     std::pair<int, int> storedSize() const;
     void walkPackets();
 

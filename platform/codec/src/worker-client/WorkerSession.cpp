@@ -30,11 +30,11 @@ MediaWorker::Outcome outcomeOf(const std::string& answer)
 } // namespace
 
 MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor, const WorkerLimits& limits,
-                                          int64_t resultBytes, std::string* answer, std::vector<uint8_t>* result)
+                                          int64_t resultBytes, std::string* answer,
+                                          const MediaWorker::ResultTaker& take)
 {
     end();
     answer->clear();
-    result->clear();
     if (JobCancel::cancelledHere())
         return MediaWorker::Outcome::Stopped;
     const WorkerTurn turn;
@@ -65,7 +65,7 @@ MediaWorker::Outcome WorkerSession::start(const std::string& job, int descriptor
     if (sent) {
         outcome = readAnswer(answer);
         if (outcome == MediaWorker::Outcome::Done
-            && !MediaWorker::readResult(request.result, std::min(resultBytes, limits.resultBytes), result))
+            && !MediaWorker::takeResult(request.result, std::min(resultBytes, limits.resultBytes), take))
             outcome = MediaWorker::Outcome::Stopped;
     }
     if (request.result >= 0)
@@ -93,10 +93,9 @@ bool WorkerSession::kept()
 }
 
 MediaWorker::Outcome WorkerSession::ask(const std::string& job, int64_t resultBytes, std::string* answer,
-                                        std::vector<uint8_t>* result)
+                                        const MediaWorker::ResultTaker& take)
 {
     answer->clear();
-    result->clear();
     if (JobCancel::cancelledHere()) {
         end();
         return MediaWorker::Outcome::Stopped;
@@ -111,7 +110,7 @@ MediaWorker::Outcome WorkerSession::ask(const std::string& job, int64_t resultBy
     MediaWorker::Outcome outcome = MediaWorker::Outcome::Late;
     if (sendAsk(m_socket, job, shared)) {
         outcome = readAnswer(answer);
-        if (outcome == MediaWorker::Outcome::Done && !MediaWorker::readResult(shared, resultBytes, result))
+        if (outcome == MediaWorker::Outcome::Done && !MediaWorker::takeResult(shared, resultBytes, take))
             outcome = MediaWorker::Outcome::Stopped;
     }
     close(shared);

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace ravel {
 
@@ -27,18 +26,18 @@ public:
     WorkerSession& operator=(const WorkerSession&) = delete;
     ~WorkerSession() { end(); }
 
-    // As MediaWorker::run with a result, read no larger than resultBytes
-    // (limits.resultBytes is what the process may write to any ask's); when
-    // Done the process stays for ask.
+    // As MediaWorker::run with a result taker, its result taken only when no
+    // larger than resultBytes (limits.resultBytes is what the process may
+    // write to any ask's); when Done the process stays for ask.
     MediaWorker::Outcome start(const std::string& job, int descriptor, const WorkerLimits& limits,
-                               int64_t resultBytes, std::string* answer, std::vector<uint8_t>* result);
+                               int64_t resultBytes, std::string* answer, const MediaWorker::ResultTaker& take);
     // False once the process is gone, near its cap or idle too long: ask a new worker.
     bool kept();
     // One more job in the kept process, its result at most resultBytes. A
     // process that ends instead of answering is Stopped (or Late), and kept
     // no more; Unavailable when it was no longer kept once this ask's turn came.
     MediaWorker::Outcome ask(const std::string& job, int64_t resultBytes, std::string* answer,
-                             std::vector<uint8_t>* result);
+                             const MediaWorker::ResultTaker& take);
     // Lets the process end.
     void end();
 

@@ -286,16 +286,18 @@ std::string convertPlanesToJpeg(ReadStream* stream, int64_t maxPixels)
     return "done " + std::to_string(width) + " " + std::to_string(height);
 }
 
-// A phone's photo in shape (12 megapixels, one grey), coded once by the
-// server: each waiting process decodes it to a thumbnail before it is
-// confined (warmPictureJob).
+// A chat's photo in shape (800 x 600, one grey), coded once by the server:
+// each waiting process decodes it to a thumbnail before it is confined
+// (warmPictureJob), which binds and touches the decode's code. A phone
+// photo's size cost each process about 40 ms of CPU beside the path, more
+// than a chat photo's whole decode, for no faster 12-megapixel picture.
 QByteArray& warmingPhoto()
 {
     static QByteArray coded;
     return coded;
 }
 
-constexpr QSize kWarmingPhotoSize(4032, 3024);
+constexpr QSize kWarmingPhotoSize(800, 600);
 constexpr QSize kWarmingBox(200, 200);
 // Past what the C library would map and unmap for each buffer: a photo's
 // rows and scaled copies stay in the heap once freed, for the next decode.

@@ -15,7 +15,7 @@ namespace ravel {
 void preparePictureJobs();
 
 // In a picture process forked to wait, before it is confined: the route of a
-// phone photo's thumbnail run once over a picture of the server's own, so
+// photo's thumbnail run once over a chat-sized picture of the server's own, so
 // that the process's first touches of the decoders' code, tables, heap and
 // threads' stacks are paid before its picture is asked rather than in its
 // path (measurements.md: each page a new process first touches costs it

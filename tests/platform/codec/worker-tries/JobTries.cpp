@@ -414,34 +414,43 @@ std::string tryJob(const std::string& job, int statm, pid_t parent)
 
 } // namespace
 
-// The lie a job's file names ("parlowe-lie:stride"), read before the
-// job limits itself; empty for any other file.
+// The lie a job's file names ("parlowe-lie:stride", up to a line's end that
+// may stand before more bytes), read before the job limits itself; empty for
+// any other file.
 std::string lieOfFile()
 {
     constexpr char kMark[] = "parlowe-lie:";
     char head[64] = {};
     const ssize_t got = pread(ravel::kWorkerFileSlot, head, sizeof(head) - 1, 0);
     const std::string text(head, got > 0 ? static_cast<size_t>(got) : 0);
-    return text.compare(0, sizeof(kMark) - 1, kMark) == 0 ? text.substr(sizeof(kMark) - 1) : std::string();
+    if (text.compare(0, sizeof(kMark) - 1, kMark) != 0)
+        return std::string();
+    const std::string lie = text.substr(sizeof(kMark) - 1);
+    return lie.substr(0, lie.find('\n'));
 }
 
 // A 4 x 4 picture's answer and rows, with one thing wrong: its sides (below
 // zero, or past an int), its stride, its format or its bytes; "none" tells
 // the truth; "large" answers 4096 x 4096 well formed (64 MB) whatever was
 // asked; "crash" crashes; "no-jpeg" answers a JPEG's sides over bytes that
-// are no JPEG, "jpeg" a 4 x 4 JPEG's over a JPEG's first bytes, and
-// "jpeg-sides-past-the-pixels" 11 x 10 over them.
+// are no JPEG, "jpeg" a 4 x 4 JPEG's over a JPEG's first bytes,
+// "jpeg-at-its-bound" and "jpeg-one-byte-past-its-bound" the same over as
+// many bytes as a 4 x 4 JPEG may take and one more, and
+// "jpeg-sides-past-the-pixels" 1000 x 101 over them.
 std::string answerWithLie(const std::string& lie)
 {
     if (lie == "crash")
         raise(SIGSEGV);
-    if (lie == "no-jpeg" || lie == "jpeg" || lie == "jpeg-sides-past-the-pixels") {
-        std::vector<char> bytes(64, '\x7f');
+    if (lie == "no-jpeg" || lie.compare(0, 4, "jpeg") == 0) {
+        int64_t length = 64;
+        if (lie == "jpeg-at-its-bound" || lie == "jpeg-one-byte-past-its-bound")
+            length = ravel::mostJpegBytes(4, 4) + (lie == "jpeg-at-its-bound" ? 0 : 1);
+        std::vector<char> bytes(static_cast<size_t>(length), '\x7f');
         if (lie != "no-jpeg") {
             bytes[0] = bytes[2] = '\xff';
             bytes[1] = '\xd8';
         }
-        const char* sides = lie == "jpeg-sides-past-the-pixels" ? "done 11 10" : "done 4 4";
+        const char* sides = lie == "jpeg-sides-past-the-pixels" ? "done 1000 101" : "done 4 4";
         return ravel::writeWorkerResult(bytes.data(), bytes.size()) ? sides : std::string();
     }
     int64_t width = 4;

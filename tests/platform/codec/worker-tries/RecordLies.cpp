@@ -1,14 +1,17 @@
 #include "RecordLies.h"
 
 #include "CodecTables.h"
+#include "ProbeFacts.h"
 #include "WorkerChannel.h"
 #include "WorkerJobs.h"
 #include "WorkerRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,6 +106,34 @@ bool writeRecord(const ravel::RecordWriter& record)
     return ravel::writeWorkerResult(record.bytes().data(), record.bytes().size());
 }
 
+int64_t fileBytes()
+{
+    struct stat status{};
+    return fstat(ravel::kWorkerFileSlot, &status) == 0 ? int64_t(status.st_size) : 0;
+}
+
+// How many records a lie of kind ("packets", "sound") about their count
+// sends, each one a truthful record's: as many as the file has bytes, one
+// more, or as many as a walk may hold (the answer filled); 0 for any other lie.
+int64_t recordsTelling(const std::string& kind, const std::string& lie)
+{
+    const std::string head = kind + "-";
+    const std::string count = lie.compare(0, head.size(), head) == 0 ? lie.substr(head.size()) : std::string();
+    if (count == "as-many-as-bytes")
+        return fileBytes();
+    if (count == "one-past-the-bytes")
+        return fileBytes() + 1;
+    return count == "filling-the-answer" ? ravel::kMaxWalkRecords : 0;
+}
+
+// The facts, then bytes of no fact up to the most the facts of the file may take.
+std::vector<uint8_t> paddedToTheirMost(std::vector<uint8_t> facts)
+{
+    facts.resize(static_cast<size_t>(std::max<int64_t>(ravel::mostFactsBytes(fileBytes()), int64_t(facts.size()))),
+                 0x5a);
+    return facts;
+}
+
 // Two packets of 40 ms, or one with a lie in it; "done 0", not cut, or a cut
 // neither 0 nor 1.
 std::string packetsTelling(const std::string& lie)
@@ -115,8 +146,11 @@ std::string packetsTelling(const std::string& lie)
         {"packets-duration-past-the-file", {0, 0, INT64_MAX}},
     };
     const auto found = kLies.find(lie);
-    const std::vector<int64_t> numbers
+    std::vector<int64_t> numbers
         = found != kLies.end() ? found->second : std::vector<int64_t>{0, 0, 40000, 40000, 40000, 40000};
+    const int64_t records = recordsTelling("packets", lie);
+    if (records > 0)
+        numbers.resize(static_cast<size_t>(records * 3), 0);
     ravel::RecordWriter record;
     for (const int64_t number : numbers)
         record.putNumber(number);
@@ -151,9 +185,12 @@ std::string soundTelling(const std::string& lie)
         {"sound-length-past-the-file", "9223372036854775807"},
     };
     const auto frameLie = kFrameLies.find(lie);
-    const std::vector<SoundFrame> frames = frameLie != kFrameLies.end()
+    std::vector<SoundFrame> frames = frameLie != kFrameLies.end()
         ? std::vector<SoundFrame>{frameLie->second}
         : std::vector<SoundFrame>{{0, 20000, kLoud}, {20000, 20000, -HUGE_VAL}};
+    const int64_t records = recordsTelling("sound", lie);
+    if (records > 0)
+        frames.resize(static_cast<size_t>(records), frames.front());
     const auto lengthLie = kLengthLies.find(lie);
     ravel::RecordWriter record;
     for (const SoundFrame& frame : frames) {
@@ -167,7 +204,9 @@ std::string soundTelling(const std::string& lie)
 // The facts, then the kept prober's asks: its packet walk lies, nothing else is answered.
 std::string probeTelling(const std::string& lie)
 {
-    return keptProberAnswering(factsRecord(factsTelling(lie)), [&lie](const std::string& ask) {
+    const std::vector<uint8_t> facts = factsRecord(factsTelling(lie));
+    return keptProberAnswering(lie == "facts-filling-the-answer" ? paddedToTheirMost(facts) : facts,
+                               [&lie](const std::string& ask) {
         return ask == "packets" ? packetsTelling(lie) : std::string("refused");
     });
 }

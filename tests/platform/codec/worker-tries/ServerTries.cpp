@@ -33,7 +33,8 @@ int sleepBesideFlood(const char* limitSet, const WorkerLimits& limits, devcodec_
     WorkerSession flood;
     std::string answer;
     std::vector<uint8_t> result;
-    if (flood.start("try-flood", -1, limits, 0, &answer, &result) != MediaWorker::Outcome::Done)
+    if (flood.start("try-flood", -1, limits, 0, &answer, MediaWorker::intoBytes(&result))
+        != MediaWorker::Outcome::Done)
         return kEndedOtherwise;
     return devcodec_worker_try("sleep", limitSet, spent);
 }
@@ -48,7 +49,8 @@ int outliveServer(const WorkerLimits& limits)
     std::vector<uint8_t> result;
     int job = 0;
     int server = 0;
-    if (session.start("try-outlive-server", -1, limits, 0, &answer, &result) != MediaWorker::Outcome::Done
+    if (session.start("try-outlive-server", -1, limits, 0, &answer, MediaWorker::intoBytes(&result))
+            != MediaWorker::Outcome::Done
         || std::sscanf(answer.c_str(), "did %d %d", &job, &server) != 2 || job <= 0 || server <= 0)
         return kEndedOtherwise;
     const int handle = static_cast<int>(syscall(SYS_pidfd_open, job, 0));
@@ -77,7 +79,8 @@ int claimFacts(WorkerLimits limits)
     WorkerSession session;
     std::string answer;
     std::vector<uint8_t> result;
-    return session.start("try-claim-result", -1, limits, mostFactsBytes(kSmallFileBytes), &answer, &result)
+    return session.start("try-claim-result", -1, limits, mostFactsBytes(kSmallFileBytes), &answer,
+                         MediaWorker::intoBytes(&result))
                    == MediaWorker::Outcome::Done
                ? 1
                : 0;
@@ -107,7 +110,8 @@ pid_t keptJob(WorkerSession& session, const WorkerLimits& limits)
     std::string answer;
     std::vector<uint8_t> result;
     int job = 0;
-    if (session.start("try-outlive-server", -1, limits, 0, &answer, &result) != MediaWorker::Outcome::Done
+    if (session.start("try-outlive-server", -1, limits, 0, &answer, MediaWorker::intoBytes(&result))
+            != MediaWorker::Outcome::Done
         || std::sscanf(answer.c_str(), "did %d", &job) != 1)
         return 0;
     return job > 0 ? job : 0;
@@ -152,10 +156,14 @@ int claimOnAsk(WorkerLimits limits)
     WorkerSession session;
     std::string answer;
     std::vector<uint8_t> result;
-    if (session.start("try-claim-on-every-ask", -1, limits, kKeptResultBytes, &answer, &result)
+    if (session.start("try-claim-on-every-ask", -1, limits, kKeptResultBytes, &answer,
+                      MediaWorker::intoBytes(&result))
         != MediaWorker::Outcome::Done)
         return kEndedOtherwise;
-    return session.ask("frame", kSmallThumbnailBytes, &answer, &result) == MediaWorker::Outcome::Done ? 1 : 0;
+    return session.ask("frame", kSmallThumbnailBytes, &answer, MediaWorker::intoBytes(&result))
+                   == MediaWorker::Outcome::Done
+               ? 1
+               : 0;
 }
 
 } // namespace
