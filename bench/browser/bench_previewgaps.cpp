@@ -18,7 +18,6 @@
 #include "GuiHeartbeat.h"
 #include "PreviewBench.h"
 #include "QBaseMessageWgt.h"
-#include "QChatRowsToCome.h"
 #include "QCategoryToolWgt.h"
 #include "QMessageSortModel.h"
 #include "QMessageTreeFilterModel.h"
@@ -65,17 +64,6 @@ void pump(int milliseconds)
     loop.exec();
 }
 
-QWhatsappMessageNode* largestChat(const QBaseDisplayWgt& messages)
-{
-    QWhatsappMessageNode* largest = nullptr;
-    for (QTreeNode* node : messages.rootNode()->getChildrenList()) {
-        auto* chat = dynamic_cast<QWhatsappMessageNode*>(node);
-        if (chat && !chat->getIsStarred() && (!largest || chat->getFileCount() > largest->getFileCount()))
-            largest = chat;
-    }
-    return largest;
-}
-
 // A search's chats and a long chat's rows come after the call that asked for
 // them: a step waits for them.
 void waitForRows(const QMessageSortModel* chats, const QMessageTreeFilterModel* rows)
@@ -90,24 +78,6 @@ void waitForRows(const QMessageSortModel* chats, const QMessageTreeFilterModel* 
         QObject::connect(rows, &QMessageTreeFilterModel::emitFiltered, &loop, &QEventLoop::quit);
         loop.exec();
     }
-}
-
-// A chat shown as its outline is read off the GUI thread: the step waits for its messages.
-void waitForChat(const QWhatsappMessageNode& chat)
-{
-    while (QChatRowsToCome::of(chat))
-        pump(10);
-}
-
-// The chat list's row of a chat; invalid when it is not listed.
-QModelIndex chatRow(QMsgTableView& list, const QWhatsappMessageNode* chat)
-{
-    for (int row = 0; row < list.model()->rowCount(); ++row) {
-        const QModelIndex index = list.model()->index(row, 0);
-        if (index.data(Qt::UserRole + 3).value<void*>() == static_cast<const IBaseChunk*>(chat))
-            return index;
-    }
-    return QModelIndex();
 }
 
 // The middle of the check box of the view's first message, the row after its day's.
@@ -190,7 +160,7 @@ int measure(const QString& folder, const QStringList&)
         auto* messages = static_cast<QBaseMessageWgt*>(page.getDisplayWgt(Wat_Ui::Classify_Messages));
         auto* list = messages ? messages->findChild<QMsgTableView*>() : nullptr;
         auto* search = messages ? messages->findChild<QCategoryToolWgt*>() : nullptr;
-        QWhatsappMessageNode* largest = messages ? largestChat(*messages) : nullptr;
+        QWhatsappMessageNode* largest = messages ? PreviewBench::largestChat(*messages) : nullptr;
         if (!started || !list || !search || !largest) {
             std::fprintf(stderr, "The scan did not start or found no chat.\n");
             return 2;
@@ -202,8 +172,8 @@ int measure(const QString& folder, const QStringList&)
         chats = qobject_cast<const QMessageSortModel*>(list->model());
         page.showWorkDlg(Wat_Ui::Classify_Messages);
         step("open the largest chat", [&] {
-            list->setCurrentIndex(chatRow(*list, largest));
-            waitForChat(*largest);
+            list->setCurrentIndex(PreviewBench::chatRow(*list, largest));
+            PreviewBench::waitForChat(*largest);
         });
         step("search \"5 of chat 0,\" (one in ten)", [&] { search->searchEdit()->setText("5 of chat 0,"); });
         step("search cleared", [&] { search->searchEdit()->clear(); });
