@@ -526,7 +526,9 @@ void QBackupExportManager::run()
     const QString folder = m_target ? m_target->path() : QString();
     const int held = m_target && !m_target->takenBack() ? m_target->folder() : -1;
     QTreeNode* const messages = m_trees.value(Wat_Ui::Classify_Messages);
-    QVector<QExportPages::Group> chats = messages ? chatGroups(messages, m_held.get(), m_stop) : QVector<QExportPages::Group>();
+    QVector<QExportPages::Group> chats;
+    if (messages)
+        chats = chatGroups(messages, m_held.get(), m_stop);
     const int rows = getExportRows(chats);
     ExportRun run(folder, held, std::move(chats), rows, m_stop, m_write, m_thumbnailPool, m_trees.size() > 1);
     MMLog("[UI] export backup start[outPath:%s][allCount:%d]", qUtf8Printable(folder), run.total);

@@ -97,8 +97,11 @@ QPoint firstMessageBox(QMessageTreeView& view)
 // it cannot be read.
 double likePassSeconds(const QString& folder, const char* word)
 {
-    const QByteArray id = QCryptographicHash::hash("AppDomainGroup-group.net.whatsapp.WhatsApp.shared-ChatStorage.sqlite",
-                                                   QCryptographicHash::Sha1).toHex();
+    // The backup keeps the file under the SHA-1 of its domain and path.
+    const QByteArray id =
+        QCryptographicHash::hash("AppDomainGroup-group.net.whatsapp.WhatsApp.shared-ChatStorage.sqlite",
+                                 QCryptographicHash::Sha1)
+            .toHex();
     const QByteArray uri = "file:" + QFile::encodeName(folder) + "/" + id.left(2) + "/" + id + "?mode=ro&immutable=1";
     sqlite3* database = nullptr;
     sqlite3_stmt* statement = nullptr;
