@@ -43,12 +43,14 @@
 // what it made.
 struct ExportRun
 {
-    ExportRun(const QString& folder, int fd, int total, const std::atomic<bool>& stop,
-              const QExportWrite::Function& write, QThreadPool& thumbnailPool, bool shareFiles)
+    ExportRun(const QString& folder, int fd, QVector<QExportPages::Group> chats, int total,
+              const std::atomic<bool>& stop, const QExportWrite::Function& write, QThreadPool& thumbnailPool,
+              bool shareFiles)
         : folder(QDir::cleanPath(folder))
         , root(this->folder + QLatin1Char('/'))
         , fd(fd)
         , copier(stop, write)
+        , chats(std::move(chats))
         , total(total)
         , thumbnailPool(thumbnailPool)
         , shared(shareFiles ? &sharedFiles : nullptr)
@@ -61,6 +63,9 @@ struct ExportRun
     // The export folder, held open for the whole run; -1 when it could not be.
     const int fd;
     const QExportFileCopier copier;
+    // The chats the Messages page writes, with their rows.
+    const QVector<QExportPages::Group> chats;
+    // Rows of every page: the bar moves a step a message or file written.
     const int total;
     // The pictures' thumbnails are made there, beside the copies.
     QThreadPool& thumbnailPool;
@@ -77,7 +82,7 @@ struct ExportRun
     // The names of the files rows name that the backup does not hold whole
     // (missing, cut short, not a regular file): the export goes on without them.
     QSet<QString> leftOut;
-    // In tenths of a percent: a signal per item would wake the interface tens of thousands of times.
+    // In tenths of a percent: a signal per row would wake the interface millions of times.
     int shown = -1;
 };
 
@@ -502,11 +507,15 @@ void QBackupExportManager::onScanFinish()
     }
 }
 
-int QBackupExportManager::getFileCount() const
+int QBackupExportManager::getExportRows(const QVector<QExportPages::Group>& chats) const
 {
     int count = 0;
-    for (auto it = m_trees.constBegin(); it != m_trees.constEnd(); ++it)
-        count += (it.value() ? it.value()->getChildrenCount() : 0) + recordedFiles(it.key()).count();
+    for (auto it = m_trees.constBegin(); it != m_trees.constEnd(); ++it) {
+        if (it.key() == Wat_Ui::Classify_Messages)
+            count += rowsOf(chats);
+        else if (it.value())
+            count += getExportCount(it.value()) + recordedFiles(it.key()).count();
+    }
     return count;
 }
 
@@ -533,7 +542,12 @@ void QBackupExportManager::run()
     }
     const QString folder = m_target ? m_target->path() : QString();
     const int held = m_target && !m_target->takenBack() ? m_target->folder() : -1;
-    ExportRun run(folder, held, getFileCount(), m_stop, m_write, m_thumbnailPool, m_trees.size() > 1);
+    QTreeNode* const messages = m_trees.value(Wat_Ui::Classify_Messages);
+    QVector<QExportPages::Group> chats;
+    if (messages)
+        chats = chatGroups(messages, m_held.get(), m_stop);
+    const int rows = getExportRows(chats);
+    ExportRun run(folder, held, std::move(chats), rows, m_stop, m_write, m_thumbnailPool, m_trees.size() > 1);
     MMLog("[UI] export backup start[outPath:%s][allCount:%d]", qUtf8Printable(folder), run.total);
     if (held < 0) {
         const int error = m_target && m_target->error() != 0 ? m_target->error() : ENOENT;
@@ -599,8 +613,7 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     writer->setWriteFunction(m_write);
     writer->setFolder(run.fd, &folder);
     if (category == Wat_Ui::Classify_Messages) {
-        const QVector<QExportPages::Group> chats = chatGroups(root, m_held.get(), m_stop);
-        writer->setPaging(m_pageRows, rowsOf(chats), chats);
+        writer->setPaging(m_pageRows, rowsOf(run.chats), run.chats);
     } else {
         writer->setPaging(m_pageRows, exported, {});
     }
@@ -834,6 +847,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
                 writer.addItemNode(stretch.rows[k], path);
             if (!checkPage(run, writer))
                 return;
+            stepProgress(run);
         }
         if (!stretch.chatEnds)
             return;
@@ -841,7 +855,6 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         // messages go once written, not after every chat's pages and files.
         if (m_ownsTrees)
             releaseMessages(stretch.chat);
-        stepProgress(run);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "QEngineDefine.h"
 #include "QExportFileCopier.h"
 #include "QExportFolder.h"
+#include "QExportPages.h"
 #include "QExportWrite.h"
 #include "QRecordedFiles.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QThread>
 #include <QThreadPool>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -125,7 +127,8 @@ private:
     void InitData(Wat_Ui::RecoveryTypes categories);
     void stopRunning();
     void clearData();
-    int getFileCount() const;
+    // The rows the pages write: the messages of chats, the marked files and records of the others.
+    int getExportRows(const QVector<QExportPages::Group>& chats) const;
     // The files of the category that the export's own scan kept as records.
     QRecordedFiles recordedFiles(Wat_Ui::typeClassify category) const;
     static int getExportCount(QTreeNode* root);

@@ -136,6 +136,9 @@ QBackupPreviewWgt::QBackupPreviewWgt(QWidget* parent)
     connect(m_scanManager->scanFileObject(), &QDataParserObject::emitParserData, this,
             &QBackupPreviewWgt::ScanFileInfo, Qt::DirectConnection);
     connect(m_scanManager, &QScanManager::emitScanFinish, this, &QBackupPreviewWgt::onScanFinish);
+    // The decryption's share, then the read of the chats: a heavy user's takes minutes.
+    connect(m_scanManager, &QScanManager::emitScanPro, this, &QBackupPreviewWgt::onScanProgress);
+    connect(m_scanManager, &QScanManager::emitReadPro, this, &QBackupPreviewWgt::onScanProgress);
 
     QInitCtrlStyle::InitCheckBox(m_checkApp);
     m_checkApp->setChecked(true);
@@ -407,6 +410,8 @@ void QBackupPreviewWgt::setScanControlsEnabled(bool enabled)
 bool QBackupPreviewWgt::startScan(QString backupPath, QString tempPath, QString password)
 {
     const auto app = static_cast<Wat_Ui::RecoveryAppType>(getAppType());
+    m_loadedPercent = -1;
+    showLoadingText();
     if (m_scanManager->startScan(app, backupPath, tempPath, password, Wat_Ui::Recovery_All, true)) {
         showWaitScanWgt(true);
         return true;
@@ -526,6 +531,21 @@ void QBackupPreviewWgt::showEmptyWgt(bool show)
     m_emptyWgt->setVisible(show);
     if (show)
         m_emptyWgt->raise();
+}
+
+void QBackupPreviewWgt::onScanProgress(float percent)
+{
+    const int shown = qBound(0, static_cast<int>(percent), 100);
+    if (shown == m_loadedPercent)
+        return;
+    m_loadedPercent = shown;
+    showLoadingText();
+}
+
+void QBackupPreviewWgt::showLoadingText()
+{
+    m_waitDlg->setMessage(m_loadedPercent < 0 ? tr("Loading backup...")
+                                              : tr("Loading backup... %1% read").arg(m_loadedPercent));
 }
 
 void QBackupPreviewWgt::showWaitScanWgt(bool show)
@@ -943,7 +963,7 @@ void QBackupPreviewWgt::retranslateUi()
     QBaseOperateWgt::retranslateUi();
     m_emptyWgt->retranslateUi();
     m_waitDlg->retranslateUi();
-    m_waitDlg->setMessage(tr("Loading backup..."));
+    showLoadingText();
     for (QBaseDisplayWgt* view : m_displayWgts)
         view->retranslateUi();
     for (IBaseChunk* chunk : m_rows)

@@ -65,6 +65,8 @@ public:
     void setItemCheckable(bool checkable);
     void showEmptyWgt(bool show);
     void showWaitScanWgt(bool show);
+    // "Loading backup...", with how far the scan is once it says.
+    void showLoadingText();
 
     void updateToChange() override;
     void resetControlLocation() override;
@@ -102,6 +104,8 @@ public slots:
     void ScanFileInfo(int type, QTreeNode* node);
     // The page finishes once every tree in line has reached its view.
     void onScanFinish();
+    // How far the scan is: the wait dialog says it.
+    void onScanProgress(float percent);
     void onSelectTypeChnage(QModelIndex index);
     void onBtnBack();
     void onBtnRestore();
@@ -189,6 +193,8 @@ private:
     std::deque<std::pair<int, QTreeNode*>> m_arrivals;
     std::map<int, std::vector<QTreeNode*>> m_arrivedRuns;
     bool m_finishWaiting = false;
+    // The scan's percentage the wait dialog shows; -1 before the first.
+    int m_loadedPercent = -1;
     // What an export of the files the scan handed over writes, of all or of the checked.
     QExportedSize m_exportSize;
     QList<QBaseDisplayWgt*> m_displayWgts;

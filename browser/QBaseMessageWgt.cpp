@@ -137,7 +137,7 @@ void QBaseMessageWgt::InitTreeView()
     // measures and paints only those it shows.
     m_messageView->setModel(m_messageProxy);
     // A long chat's filter ends after the call that changed it.
-    connect(m_messageProxy, &QMessageTreeFilterModel::emitFiltered, this, &QBaseMessageWgt::refreshDateCheckState);
+    connect(m_messageProxy, &QMessageTreeFilterModel::emitFiltered, this, &QBaseMessageWgt::onMessagesFiltered);
     m_messageView->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_messageView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_messageView->setStyleSheet(QString("QMessageTreeView { background-color: %1; }").arg(viewColor.name()));
@@ -511,11 +511,13 @@ void QBaseMessageWgt::OnChangeCheckedState(bool checked)
 void QBaseMessageWgt::OnSearchChange(QString text)
 {
     const QRegExp pattern(text, Qt::CaseInsensitive, QRegExp::FixedString);
+    // The shown chat's first match comes into view once its rows are filtered,
+    // which a short chat's are in this call.
+    m_firstMatchToShow = true;
     m_messageProxy->setFilterRegExp(pattern);
     m_chatDelegate->setFilterRegExp(pattern);
     m_messageDelegate->setFilterRegExp(pattern);
     // The rest follows once the chats that hold the text are found.
-    m_firstMatchToShow = true;
     m_chatProxy->search(pattern);
     showSearchState();
 }
@@ -534,12 +536,17 @@ void QBaseMessageWgt::onChatsSearched()
     showSearchState();
     m_chatModel.refreshColumn(kTextColumn);
     repaintCheckStrip();
+    // The shown chat's matches showed long before: the view stays where the
+    // user scrolled meanwhile.
     OnFilterChangeSet();
-    // The shown chat's first match comes into view; chats that arrived
-    // after the search and are found later leave the view where it is.
+    refreshSearchCheckState();
+}
+
+void QBaseMessageWgt::onMessagesFiltered()
+{
     if (std::exchange(m_firstMatchToShow, false))
         m_messageView->scrollToTop();
-    refreshSearchCheckState();
+    refreshDateCheckState();
 }
 
 void QBaseMessageWgt::clickSearchCheck(bool checked)

@@ -112,6 +112,8 @@ private:
     void InitPlayButton();
     // A search's chats are found: the lists, the shown chat and the search's box follow.
     void onChatsSearched();
+    // The shown chat's rows are filtered: a search's first match comes into view.
+    void onMessagesFiltered();
     // "Searching messages..." while the chat list waits for a search's chats.
     void showSearchState();
     // A new worker for the shown chat; the old one takes its pictures with it.
@@ -147,7 +149,7 @@ private:
     // only being pointed back at it.
     QWhatsappMessageNode* m_shownChat = nullptr;
     bool m_restoringShownChat = false;
-    // A search was typed whose first result has not been shown yet.
+    // A search was typed whose first match in the shown chat has not been shown yet.
     bool m_firstMatchToShow = false;
     // The read of the shown chat's messages under way, and what the view says meanwhile.
     std::unique_ptr<QChatTreeLoad> m_load;

@@ -187,6 +187,7 @@ bool QDataParserObject::startParser(Wat_Ui::RecoveryAppTypes app, QString dbPath
     m_statusMessagesLeftOut = 0;
     m_quickMode = quickMode;
     m_readProgressSent = -1;
+    m_readSent = -1;
     m_requested = requested;
     m_mask = chatDataCategoryOf(app);
 
@@ -322,12 +323,16 @@ void QDataParserObject::sendReadProgress()
 {
     // Chats read later are turned into their outlines as they are read: the
     // chats' share of the scale follows the read, which for a heavy user's
-    // database is most of the scan, not the hand-over after it.
+    // database is most of the scan, not the hand-over after it. The read is
+    // told in full detail too, where the preview waits for it.
     int read = 0;
-    if (!m_quickMode || !m_chatsReadLater || !devdata_parser_get_read_progress(m_parser, &read))
+    if (!m_chatsReadLater || !devdata_parser_get_read_progress(m_parser, &read))
         return;
+    if (read <= m_readSent.exchange(read))
+        return;
+    m_relay.post(m_run, [this, read] { emit emitReadProgress(read); });
     const int progress = scaled(read, TK_ENGINE::kLibraryProgressMax);
-    if (progress > m_readProgressSent.exchange(progress))
+    if (m_quickMode && progress > m_readProgressSent.exchange(progress))
         sendProgress(progress);
 }
 

@@ -82,6 +82,9 @@ signals:
     // reach them after the finish or after a new start.
     void emitParserData(int classify, QTreeNode* node);
     void emitParserProgress(int value);
+    // How far the read of chats read later is, 0..10000, in either mode: the
+    // preview's parse reports no progress, yet its read is most of its wait.
+    void emitReadProgress(int value);
     // ok is false when an asked app's chat database could not be read: the
     // backup is damaged, not empty, unless fullFolder() names a full disk or
     // foundUnknownVersion() says so.
@@ -141,6 +144,8 @@ private:
     bool m_chatsReadLater = false;
     // The last share of the read sent as progress, on the library's thread.
     std::atomic<int> m_readProgressSent{-1};
+    // The last share of the read told, in either mode.
+    std::atomic<int> m_readSent{-1};
     bool m_pagesRecorded = false;
     quint64 m_fileCounter = 0;
     QString m_workFolder;

@@ -42,6 +42,7 @@ void QScanManager::InitScanFileObject()
     m_parser = new QDataParserObject();
     connect(m_parser, &QDataParserObject::emitParserFinish, this, &QScanManager::onParserFinish);
     connect(m_parser, &QDataParserObject::emitParserProgress, this, &QScanManager::onParserProgress);
+    connect(m_parser, &QDataParserObject::emitReadProgress, this, &QScanManager::onReadProgress);
 }
 
 void QScanManager::stopWorkers()
@@ -143,9 +144,13 @@ void QScanManager::onParserFinish(bool ok)
     finish();
 }
 
-void QScanManager::onParserProgress(int value)
+void QScanManager::onParserProgress(int value) { emit emitScanPro(parsePercent(value)); }
+
+void QScanManager::onReadProgress(int value) { emit emitReadPro(parsePercent(value)); }
+
+float QScanManager::parsePercent(int value) const
 {
     const float share = m_decrypted ? kWholeScan - kDecryptShare : kWholeScan;
     const float start = m_decrypted ? kDecryptShare : 0.0f;
-    emit emitScanPro(start + value * share / TK_ENGINE::kLibraryProgressMax);
+    return start + value * share / TK_ENGINE::kLibraryProgressMax;
 }

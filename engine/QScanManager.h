@@ -56,6 +56,9 @@ public:
 signals:
     // 0..100
     void emitScanPro(float percent);
+    // 0..100, how far the parse has read the chats, in full detail too: where
+    // the backup is decrypted first, emitScanPro's decryption fills the first 20.
+    void emitReadPro(float percent);
     void emitScanFinish();
 
 private slots:
@@ -63,6 +66,7 @@ private slots:
     void onDecryptProgress(int value);
     void onParserFinish(bool ok);
     void onParserProgress(int value);
+    void onReadProgress(int value);
 
 private:
     void InitDecryptObject();
@@ -70,6 +74,8 @@ private:
     void stopWorkers();
     bool startParser(const QString& folder);
     void finish();
+    // The parse's 0..10000 as the whole scan's percentage, after the decryption's share.
+    float parsePercent(int value) const;
 
     QBackupDecryptObject* m_decrypt = nullptr;
     QDataParserObject* m_parser = nullptr;

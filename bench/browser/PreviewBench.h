@@ -4,10 +4,15 @@
 // WhatsApp, in export mode, shown, and one scan run as the flow runs it.
 
 #include "QBackupPreviewWgt.h"
+#include "QBaseDisplayWgt.h"
+#include "QChatRowsToCome.h"
+#include "QMsgTableView.h"
 #include "QTransferSubject.h"
+#include "QWhatsappMessageNode.h"
 
 #include <QEventLoop>
 #include <QString>
+#include <QTimer>
 
 namespace PreviewBench {
 
@@ -31,6 +36,39 @@ inline bool preview(QBackupPreviewWgt& page, const QString& folder, qint64 size)
         loop.exec();
     QObject::disconnect(finished);
     return started;
+}
+
+// The chat of the most messages on the Messages page.
+inline QWhatsappMessageNode* largestChat(const QBaseDisplayWgt& messages)
+{
+    QWhatsappMessageNode* largest = nullptr;
+    for (QTreeNode* node : messages.rootNode()->getChildrenList()) {
+        auto* chat = dynamic_cast<QWhatsappMessageNode*>(node);
+        if (chat && !chat->getIsStarred() && (!largest || chat->getFileCount() > largest->getFileCount()))
+            largest = chat;
+    }
+    return largest;
+}
+
+// The chat list's row of a chat; invalid when it is not listed.
+inline QModelIndex chatRow(QMsgTableView& list, const QWhatsappMessageNode* chat)
+{
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        if (index.data(Qt::UserRole + 3).value<void*>() == static_cast<const IBaseChunk*>(chat))
+            return index;
+    }
+    return QModelIndex();
+}
+
+// A chat shown as its outline is read off the GUI thread: waits for its messages.
+inline void waitForChat(const QWhatsappMessageNode& chat)
+{
+    while (QChatRowsToCome::of(chat)) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 // The page told of WhatsApp, in export mode and shown.

@@ -5,6 +5,10 @@
 //
 //   bench_previewgaps [folder]
 //
+// A search for a word no message holds reads every chat: its time to its
+// result is printed beside sqlite3's own LIKE pass over the message table of
+// the same chat database.
+//
 // Without a folder a backup is made first: the 200,000 messages in 200 chats
 // of the other benchmarks, its first chat holding 500,000 messages instead
 // (PARLOWE_BENCH_LARGEST_CHAT, when set, says how many). Run it on a quiet
@@ -14,7 +18,6 @@
 #include "GuiHeartbeat.h"
 #include "PreviewBench.h"
 #include "QBaseMessageWgt.h"
-#include "QChatRowsToCome.h"
 #include "QCategoryToolWgt.h"
 #include "QMessageSortModel.h"
 #include "QMessageTreeFilterModel.h"
@@ -28,7 +31,10 @@
 #include "ScanBenchBackup.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +45,8 @@
 #include <functional>
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 constexpr int kLargestChat = 500000;
@@ -46,23 +54,14 @@ constexpr qint64 kTargetMs = 100;
 constexpr qint64 kDayMs = 86400000;
 // What the page does after a step (painting, queued work) is part of it.
 constexpr int kSettleMs = 300;
+// Held by no message of the benchmarks' backups: a search for it reads every chat.
+const char kAbsentWord[] = "water";
 
 void pump(int milliseconds)
 {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QWhatsappMessageNode* largestChat(const QBaseDisplayWgt& messages)
-{
-    QWhatsappMessageNode* largest = nullptr;
-    for (QTreeNode* node : messages.rootNode()->getChildrenList()) {
-        auto* chat = dynamic_cast<QWhatsappMessageNode*>(node);
-        if (chat && !chat->getIsStarred() && (!largest || chat->getFileCount() > largest->getFileCount()))
-            largest = chat;
-    }
-    return largest;
 }
 
 // A search's chats and a long chat's rows come after the call that asked for
@@ -81,24 +80,6 @@ void waitForRows(const QMessageSortModel* chats, const QMessageTreeFilterModel* 
     }
 }
 
-// A chat shown as its outline is read off the GUI thread: the step waits for its messages.
-void waitForChat(const QWhatsappMessageNode& chat)
-{
-    while (QChatRowsToCome::of(chat))
-        pump(10);
-}
-
-// The chat list's row of a chat; invalid when it is not listed.
-QModelIndex chatRow(QMsgTableView& list, const QWhatsappMessageNode* chat)
-{
-    for (int row = 0; row < list.model()->rowCount(); ++row) {
-        const QModelIndex index = list.model()->index(row, 0);
-        if (index.data(Qt::UserRole + 3).value<void*>() == static_cast<const IBaseChunk*>(chat))
-            return index;
-    }
-    return QModelIndex();
-}
-
 // The middle of the check box of the view's first message, the row after its day's.
 QPoint firstMessageBox(QMessageTreeView& view)
 {
@@ -111,6 +92,38 @@ QPoint firstMessageBox(QMessageTreeView& view)
     return delegate ? delegate->getMsgCheckboxRect(option, first).center() : QPoint();
 }
 
+// The seconds sqlite3 takes to count the messages whose text holds word, in
+// the table's order over the backup's WhatsApp chat database; negative when
+// it cannot be read.
+double likePassSeconds(const QString& folder, const char* word)
+{
+    // The backup keeps the file under the SHA-1 of its domain and path.
+    const QByteArray id =
+        QCryptographicHash::hash("AppDomainGroup-group.net.whatsapp.WhatsApp.shared-ChatStorage.sqlite",
+                                 QCryptographicHash::Sha1)
+            .toHex();
+    const QByteArray uri = "file:" + QFile::encodeName(folder) + "/" + id.left(2) + "/" + id + "?mode=ro&immutable=1";
+    sqlite3* database = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    double seconds = -1;
+    if (sqlite3_open_v2(uri.constData(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(database, "SELECT count(*) FROM ZWAMESSAGE WHERE ZTEXT LIKE ?", -1, &statement,
+                              nullptr) == SQLITE_OK) {
+        const std::string pattern = std::string("%") + word + "%";
+        sqlite3_bind_text(statement, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+        QElapsedTimer clock;
+        clock.start();
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            seconds = clock.nsecsElapsed() / 1e9;
+            std::printf("sqlite3 LIKE '%%%s%%' over the message table: %lld messages in %.2f s\n", word,
+                        static_cast<long long>(sqlite3_column_int64(statement, 0)), seconds);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return seconds;
+}
+
 int measure(const QString& folder, const QStringList&)
 {
     GuiHeartbeat::Heartbeat heartbeat;
@@ -118,20 +131,27 @@ int measure(const QString& folder, const QStringList&)
     // The chat list's and the message view's rows once the page shows them.
     const QMessageSortModel* chats = nullptr;
     const QMessageTreeFilterModel* rows = nullptr;
-    const auto step = [&](const char* name, const std::function<void()>& run) {
+    qint64 searched = 0;
+    // A step's milliseconds until the rows it asked for show.
+    const auto step = [&](const char* name, const std::function<void()>& run) -> qint64 {
         // On the clock a profile takes with `perf record -k CLOCK_MONOTONIC`, to cut it by step.
         timespec at{};
         clock_gettime(CLOCK_MONOTONIC, &at);
         std::printf("[mark] %s starts at %ld.%09ld\n", name, static_cast<long>(at.tv_sec), at.tv_nsec);
         heartbeat.start();
+        QElapsedTimer clock;
+        clock.start();
         run();
         waitForRows(chats, rows);
+        const qint64 done = clock.elapsed();
         pump(kSettleMs);
         const GuiHeartbeat::Heartbeat::Gap gap = heartbeat.stop();
         worst = std::max(worst, gap.length);
-        std::printf("%-40s worst GUI gap %6lld ms (target %lld ms): ran %6.0f ms, waited for a CPU %5.0f ms\n", name,
-                    static_cast<long long>(gap.length), static_cast<long long>(kTargetMs), gap.spent.ran,
-                    gap.spent.waited);
+        std::printf("%-40s worst GUI gap %6lld ms (target %lld ms): ran %6.0f ms, waited for a CPU %5.0f ms; "
+                    "done after %lld ms\n",
+                    name, static_cast<long long>(gap.length), static_cast<long long>(kTargetMs), gap.spent.ran,
+                    gap.spent.waited, static_cast<long long>(done));
+        return done;
         std::printf("[mark] %s: its worst gap ended at %.6f\n", name, gap.endedAt);
         std::fflush(stdout);
     };
@@ -143,7 +163,7 @@ int measure(const QString& folder, const QStringList&)
         auto* messages = static_cast<QBaseMessageWgt*>(page.getDisplayWgt(Wat_Ui::Classify_Messages));
         auto* list = messages ? messages->findChild<QMsgTableView*>() : nullptr;
         auto* search = messages ? messages->findChild<QCategoryToolWgt*>() : nullptr;
-        QWhatsappMessageNode* largest = messages ? largestChat(*messages) : nullptr;
+        QWhatsappMessageNode* largest = messages ? PreviewBench::largestChat(*messages) : nullptr;
         if (!started || !list || !search || !largest) {
             std::fprintf(stderr, "The scan did not start or found no chat.\n");
             return 2;
@@ -155,10 +175,12 @@ int measure(const QString& folder, const QStringList&)
         chats = qobject_cast<const QMessageSortModel*>(list->model());
         page.showWorkDlg(Wat_Ui::Classify_Messages);
         step("open the largest chat", [&] {
-            list->setCurrentIndex(chatRow(*list, largest));
-            waitForChat(*largest);
+            list->setCurrentIndex(PreviewBench::chatRow(*list, largest));
+            PreviewBench::waitForChat(*largest);
         });
         step("search \"5 of chat 0,\" (one in ten)", [&] { search->searchEdit()->setText("5 of chat 0,"); });
+        step("search cleared", [&] { search->searchEdit()->clear(); });
+        searched = step("search \"water\" (none)", [&] { search->searchEdit()->setText(kAbsentWord); });
         step("search cleared", [&] { search->searchEdit()->clear(); });
         const qint64 first = largest->getMsgMinDate();
         step("date filter: the chat's first day", [&] { messages->OnSetDateRange(first, first + kDayMs - 1); });
@@ -181,6 +203,10 @@ int measure(const QString& folder, const QStringList&)
         rows = nullptr;
         step("close the page", [&] { shown.reset(); });
     }
+    const double like = likePassSeconds(folder, kAbsentWord);
+    if (like > 0)
+        std::printf("a search's result after %.2f s: %.2f times sqlite3's LIKE pass (target 1.5)\n",
+                    searched / 1000.0, searched / 1000.0 / like);
     std::printf("worst GUI gap: %lld ms (target %lld ms) %s\n", static_cast<long long>(worst),
                 static_cast<long long>(kTargetMs), worst <= kTargetMs ? "within" : "OVER");
     return worst <= kTargetMs ? 0 : 1;

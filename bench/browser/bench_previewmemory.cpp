@@ -219,6 +219,28 @@ double checkTime(const QString& folder)
     return clock.elapsed() / 1000.0;
 }
 
+// Opens the page's largest chat, as a click on its row does, and prints its
+// time until its rows show and what it costs in memory.
+void openLargestChat(QBackupPreviewWgt& page)
+{
+    page.showWorkDlg(Wat_Ui::Classify_Messages);
+    QBaseDisplayWgt* messages = page.getDisplayWgt(Wat_Ui::Classify_Messages);
+    auto* list = messages ? messages->findChild<QMsgTableView*>() : nullptr;
+    QWhatsappMessageNode* largest = messages ? PreviewBench::largestChat(*messages) : nullptr;
+    const QModelIndex row = list && largest ? PreviewBench::chatRow(*list, largest) : QModelIndex();
+    if (!row.isValid())
+        return;
+    const double beforeMb = residentMb();
+    QElapsedTimer clock;
+    clock.start();
+    list->setCurrentIndex(row);
+    PreviewBench::waitForChat(*largest);
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("the largest chat, %d messages, shown after %.2f s: resident %.1f MB (%.1f MB before), peak %.1f MB\n",
+                largest->getFileCount(), seconds, residentMb(), beforeMb, ProcessStatus::kilobytes("VmHWM:") / 1024.0);
+    std::fflush(stdout);
+}
+
 int measureHeavy(const QString& folder)
 {
     const double check = checkTime(folder);
@@ -270,10 +292,16 @@ int measureHeavy(const QString& folder)
                 beforeMb - beforeInUseMb - beforeFileMb);
     std::printf("  with the heap's free pages handed back: resident %.1f MB\n", residentMb());
     std::fflush(stdout);
+    openLargestChat(page);
     QElapsedTimer closing;
     closing.start();
     page.ReleaseScanData();
     const double closed = closing.elapsed() / 1000.0;
+    // As the program leaves it: no hand-back of the heap's free pages asked.
+    for (int second = 1; second <= 2; ++second) {
+        waitFor([&] { return closing.elapsed() >= second * 1000; });
+        std::printf("  %d s after the close: resident %.1f MB\n", second, ProcessStatus::kilobytes("VmRSS:") / 1024.0);
+    }
     // The trees are freed on a thread of their own after the page let them go.
     QTreeRelease::waitForAll();
     std::printf("the preview closed in %.2f s, its trees freed after %.2f s, resident memory then %.1f MB\n", closed,

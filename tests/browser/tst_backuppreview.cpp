@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -170,6 +171,8 @@ private slots:
     void backupWithoutData();
     void theScanSaysItIsStillReading_data();
     void theScanSaysItIsStillReading();
+    void theWaitDialogSaysHowFarTheReadIs_data();
+    void theWaitDialogSaysHowFarTheReadIs();
     void stopInTheWaitDialogGoesBack();
     void aStopWhileReadingLeavesThePageUsable();
     void failedStartLeavesBackUsable();
@@ -431,6 +434,62 @@ void TestBackupPreview::theScanSaysItIsStillReading()
     QCOMPARE(status->width(), status->sizeHint().width());
     // Read to the end: the page says nothing more.
     QVERIFY(!status->isVisibleTo(&page));
+}
+
+void TestBackupPreview::theWaitDialogSaysHowFarTheReadIs_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("language");
+    QTest::newRow("plain, English") << QString() << int(TK_PRO::LANG_ENGLISH);
+    QTest::newRow("encrypted, English") << kPassword << int(TK_PRO::LANG_ENGLISH);
+    QTest::newRow("plain, German") << QString() << int(TK_PRO::LANG_GERMAN);
+}
+
+// "Loading backup..." says how far the scan has read, in the interface's
+// language, from the decryption to the last chat read.
+void TestBackupPreview::theWaitDialogSaysHowFarTheReadIs()
+{
+    QFETCH(QString, password);
+    QFETCH(int, language);
+    QTestInterfaceLanguage interfaceLanguage;
+    QVERIFY(interfaceLanguage.isLoaded());
+    interfaceLanguage.use(TK_PRO::LanguageType(language));
+    const auto inLanguage = [&](const QString& english) {
+        return language == TK_PRO::LANG_ENGLISH ? english
+                                                : interfaceLanguage.translated(english, TK_PRO::LanguageType(language));
+    };
+    const QString folder = writeBackup(password.isEmpty() ? QStringLiteral("app1-plain") : QStringLiteral("app1-locked"),
+                                       Wat_Ui::WhatsApp, password);
+    PreviewPage preview(Wat_Ui::WhatsApp, true);
+    QBackupPreviewWgt& page = preview.page;
+    page.retranslateUi();
+    const auto dialogSays = [&] {
+        QStringList texts;
+        for (const QLabel* label : page.waitDialog()->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    QVERIFY(dialogSays().contains(inLanguage(QStringLiteral("Loading backup..."))));
+    // What the dialog says at each step of the scan, while it shows.
+    QList<int> percents;
+    QStringList said;
+    const auto record = [&](float percent) {
+        if (page.waitDialog()->isHidden())
+            return;
+        percents << int(percent);
+        const QString expected = inLanguage(QStringLiteral("Loading backup... %1% read")).arg(int(percent));
+        said << (dialogSays().contains(expected) ? QString() : dialogSays().join('|') + " for " + expected);
+    };
+    connect(page.scanManager(), &QScanManager::emitScanPro, &page, record);
+    connect(page.scanManager(), &QScanManager::emitReadPro, &page, record);
+    QVERIFY(scan(preview, folder, password));
+    QVERIFY(!percents.isEmpty());
+    for (const QString& wrong : qAsConst(said))
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The decryption's share first, then the chats' read to its end.
+    QCOMPARE(percents.first() < 20, !password.isEmpty());
+    QCOMPARE(percents.last(), 100);
+    QVERIFY(std::is_sorted(percents.begin(), percents.end()));
 }
 
 void TestBackupPreview::stopInTheWaitDialogGoesBack()

@@ -408,6 +408,33 @@ bool exportsCleanly(const QBackupExportManager::CategoryTrees& trees, const QStr
     return manager.startExport(trees, folder) && watch.waitForEnd() && watch.succeeded();
 }
 
+// The rows of a category page.
+int pageRows(const QString& page) { return pageText(page).count("<!-- Data Lists begin -->"); }
+
+// Whether the export's percentages rise from the scan's share by one step a row
+// written, evenly to 100, the export's end last.
+bool stepsFollowRows(const QList<float>& percents, int rows)
+{
+    if (percents.isEmpty() || percents.last() != 100.0f)
+        return false;
+    QList<float> steps;
+    for (int i = 0; i + 1 < percents.size(); ++i) {
+        if (percents[i] < 0 || (i > 0 && percents[i] < percents[i - 1]))
+            return false;
+        if (percents[i] > 20)
+            steps << percents[i];
+    }
+    if (steps.size() != rows) {
+        qWarning("%d steps for %d rows", int(steps.size()), rows);
+        return false;
+    }
+    for (int k = 0; k < steps.size(); ++k) {
+        if (steps[k] != static_cast<float>(20.0 + 80.0 * (k + 1) / rows))
+            return false;
+    }
+    return true;
+}
+
 // The picture a browser shows for the file (its first frame when it moves):
 // Qt's readers, or libwebp for a WebP file, which Qt here does not read.
 QImage shownPicture(const QString& path)
@@ -610,28 +637,19 @@ void TestExportManager::diskRouteWritesTheLayout()
 
 void TestExportManager::diskRouteProgress()
 {
+    const QString folder = newExportFolder();
     QBackupExportManager manager;
     ExportWatch watch(manager);
-    QVERIFY(manager.startExport(m_mixed, newExportFolder(), Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+    QVERIFY(manager.startExport(m_mixed, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
                                 Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
     QVERIFY(watch.waitForEnd());
     QVERIFY(watch.succeeded());
-    const QList<float> percents = watch.percents();
-    QVERIFY(!percents.isEmpty());
-    QCOMPARE(percents.last(), 100.0f);
-    QList<float> exportSteps;
-    for (int i = 0; i + 1 < percents.size(); ++i) {
-        if (i > 0)
-            QVERIFY(percents[i] >= percents[i - 1]);
-        if (percents[i] > 20)
-            exportSteps << percents[i];
-        else
-            QVERIFY(percents[i] >= 0);
-    }
-    // Messages: 2 chats, Photos: 5 files; each step is one of the 7 items.
-    QCOMPARE(exportSteps.size(), 7);
-    for (int k = 0; k < exportSteps.size(); ++k)
-        QCOMPARE(exportSteps[k], static_cast<float>(20.0 + 80.0 * (k + 1) / 7));
+    // Each step is one row written, a message or a file: a chat of many
+    // messages moves the bar as far as as many files.
+    const int messages = pageRows(folder + "/Messages.html");
+    QCOMPARE(pageRows(folder + "/Photos.html"), 5);
+    QVERIFY(messages > 2);
+    QVERIFY(stepsFollowRows(watch.percents(), messages + 5));
 }
 
 void TestExportManager::diskRouteWithoutCategoryWritesNothing()
@@ -704,6 +722,8 @@ void TestExportManager::previewRouteWritesOnlyMarkedItems()
     QVERIFY(manager.startExport(preview.trees, folder));
     QVERIFY(watch.waitForEnd());
     QVERIFY(watch.succeeded());
+    // Unmarked rows are no part of the bar: it moves evenly to 100 with those written.
+    QVERIFY(stepsFollowRows(watch.percents(), pageRows(folder + "/Messages.html")));
     // No page and no folder for a category without marked items.
     QVERIFY(!QFileInfo::exists(folder + "/Photos.html"));
     QVERIFY(!QFileInfo::exists(folder + "/Photos"));

@@ -38,6 +38,8 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -399,6 +401,7 @@ private slots:
     void aChatWhoseDatabaseBecameUnreadableSaysSo();
     void countsAndSizesOfOutlinesAreThoseOfTheBuiltChats();
     void aSearchFindsAWordInAChatNeverOpened();
+    void theShownChatStaysWhereItWasScrolledWhenASearchEnds();
     void aChatArrivingAfterASearchIsSearchedToo_data();
     void aChatArrivingAfterASearchIsSearchedToo();
     void anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother();
@@ -563,6 +566,43 @@ void TestOutlineChats::aSearchFindsAWordInAChatNeverOpened()
     QVERIFY(EVENTUALLY(!QChatRowsToCome::of(*ines) && preview.shownRows().isFiltered()
                        && preview.shown().size() == 1));
     QVERIFY(preview.shown().first().startsWith("a marigold for you|"));
+}
+
+// Max's chat, opened, is searched at once; the others are read again meanwhile.
+// The user scrolls Max's matches before the search ends: its end leaves the
+// view there, and only a new word brings its first match into view.
+void TestOutlineChats::theShownChatStaysWhereItWasScrolledWhenASearchEnds()
+{
+    Preview preview;
+    QVERIFY(preview.scan(m_backup, m_work.filePath("work-scrolled")));
+    QWhatsappMessageNode* max = preview.chat("Max");
+    QVERIFY(max && preview.openAndWait(max));
+    auto* tool = preview.messages->findChild<QCategoryToolWgt*>();
+    auto* searched = qobject_cast<QMessageSortModel*>(preview.chats->model());
+    QVERIFY(tool && searched);
+    QTest::keyClicks(tool->searchEdit(), "max");
+    QVERIFY(preview.shownRows().isFiltered());
+    QCOMPARE(preview.shown().size(), max->getFileCount());
+    QScrollBar* bar = preview.view->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // The wheel, a notch at a time, to the middle of the chat.
+    const QPoint middle = preview.view->viewport()->rect().center();
+    for (int notch = 0; notch < 100 && bar->value() < bar->maximum() / 2; ++notch) {
+        QWheelEvent wheel(middle, preview.view->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview.view->viewport(), &wheel);
+    }
+    const int scrolled = bar->value();
+    QVERIFY(scrolled > 0);
+    QVERIFY2(!searched->isSearched(), "scrolled while the search reads the chats not opened");
+    QVERIFY(EVENTUALLY(searched->isSearched()));
+    QVERIFY(preview.rowOf(max).isValid());
+    QCOMPARE(bar->value(), scrolled);
+    QCOMPARE(preview.shown().size(), max->getFileCount());
+    // A new word shows the chat from its first match.
+    QTest::keyClick(tool->searchEdit(), Qt::Key_Backspace);
+    QVERIFY(EVENTUALLY(searched->isSearched() && preview.shownRows().isFiltered()));
+    QCOMPARE(bar->value(), 0);
 }
 
 void TestOutlineChats::aChatArrivingAfterASearchIsSearchedToo_data()
