@@ -158,8 +158,9 @@ void TestExportAccounting::everyMessageIsWrittenOrNamedAsLeftOut_data()
                 QTest::addRow("%s, %s renamed%s", app.bundleId, qPrintable(column), tail)
                     << app.category << encrypted << QString() << -1 << -1 << column << int(AccountedOrRefused);
             for (int spoil = 0; spoil < spoils.size(); ++spoil) {
-                // A database of other tables is written only into plain backups.
-                if (!encrypted || spoil != BackupDamage::WithoutTables)
+                // A database of other tables, or one stored longer than recorded, is
+                // written only into plain backups.
+                if (!encrypted || (spoil != BackupDamage::WithoutTables && spoil != BackupDamage::Grown))
                     QTest::addRow("%s, the backup's database %s%s", app.bundleId, qPrintable(spoils[spoil]), tail)
                         << app.category << encrypted << QString() << -1 << spoil << QString() << int(Refused);
             }
