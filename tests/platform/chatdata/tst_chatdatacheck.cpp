@@ -158,49 +158,6 @@ private:
         }
     }
 
-    // Runs sql on the database file at path: true when it ran and, with
-    // changing, changed a row.
-    static bool runSql(const QString& path, const QString& sql, bool changing = false)
-    {
-        sqlite3* database = nullptr;
-        const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
-            && sqlite3_exec(database, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
-            && (!changing || sqlite3_changes(database) > 0);
-        sqlite3_close(database);
-        return ok;
-    }
-
-    // SELECT count(*) of table in the database at path; -1 when it cannot be read.
-    static qint64 rowCount(const QString& path, const QString& table)
-    {
-        qint64 count = -1;
-        sqlite3* database = nullptr;
-        sqlite3_stmt* rows = nullptr;
-        const QByteArray sql = "SELECT count(*) FROM " + table.toUtf8();
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(database, sql.constData(), -1, &rows, nullptr) == SQLITE_OK
-            && sqlite3_step(rows) == SQLITE_ROW)
-            count = sqlite3_column_int64(rows, 0);
-        sqlite3_finalize(rows);
-        sqlite3_close(database);
-        return count;
-    }
-
-    // The app's first chat database entry in the backup.
-    static bool databaseEntry(const ravel::BackupReader& reader, const App& app, ravel::BackupEntry& found)
-    {
-        const std::string suffix = std::string("/") + app.database;
-        for (const ravel::BackupEntry& entry : reader.entries(app.domain)) {
-            const std::string path = "/" + entry.relativePath;
-            if (entry.kind == ravel::BackupEntryKind::File && path.size() >= suffix.size()
-                && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                found = entry;
-                return true;
-            }
-        }
-        return false;
-    }
-
     // Each message the preview shows, by its chat (withChat), id, date and
     // side, sorted: a row read twice shows twice.
     static QStringList messagesRead(const ChatDataSnapshot& preview, devdata_data_category_t app, bool withChat = true)
