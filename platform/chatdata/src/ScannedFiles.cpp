@@ -18,16 +18,18 @@ bool ScannedFiles::identityOf(int fd, Identity& identity)
     return true;
 }
 
+// Never destroyed: a session a thread still frees while the process exits
+// forgets its files after the exit handlers have run.
 std::mutex& ScannedFiles::mutex()
 {
-    static std::mutex guard;
-    return guard;
+    static std::mutex* const guard = new std::mutex;
+    return *guard;
 }
 
 std::map<ScannedFiles::Key, ScannedFiles::Identity>& ScannedFiles::held()
 {
-    static std::map<Key, Identity> files;
-    return files;
+    static auto* const files = new std::map<Key, Identity>;
+    return *files;
 }
 
 void ScannedFiles::note(const void* holder, const Identity& folder, const std::string& fileId, const Identity& file)
