@@ -460,6 +460,19 @@ bool writeChatsWithAPhotoNotWhole(const QString& backup, int damage)
     return !stored.isEmpty() && QFile::remove(stored) && ::mkfifo(QFile::encodeName(stored).constData(), 0600) == 0;
 }
 
+// Answers the backup's password dialog with OK over the password given.
+class PasswordAnswer : public QModalDialogAnswer
+{
+public:
+    explicit PasswordAnswer(const QString& password)
+        : QModalDialogAnswer(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"))
+    {
+        setInspector([password](QWidget* dialog) {
+            static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
+        });
+    }
+};
+
 } // namespace
 
 class tst_BackupFileFlows : public QObject
@@ -806,9 +819,7 @@ void tst_BackupFileFlows::stoppingTheFlowEndsItsExport()
     ShowRecorder successShown(flow.successPage());
     QVERIFY(flow.listBackupsOf(parent, 1));
     {
-        QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
-        password.setInspector(
-            [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
+        PasswordAnswer password(kPassword);
         QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
         QVERIFY2(password.answered(), qPrintable(password.failure()));
     }
@@ -1007,9 +1018,7 @@ void tst_BackupFileFlows::exportOfTheTickedItemsOfAnEncryptedBackup()
 
     // View asks the backup's password; the preview decrypts into the backup's own work folder.
     QSignalSpy scanned(flow.preview(), &QBackupPreviewWgt::emitScanShown);
-    QModalDialogAnswer password(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
-    password.setInspector(
-        [](QWidget* dialog) { static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(kPassword); });
+    PasswordAnswer password(kPassword);
     flow.list()->onBtnPreview(flow.list()->sortModel()->index(0, QFileModel::ColumnActions));
     QVERIFY2(password.answered(), qPrintable(password.failure()));
     QCOMPARE(flow->pageState(), 2);
@@ -1459,10 +1468,7 @@ void tst_BackupFileFlows::aDamagedBackupsExportSaysWhatItsRestoreSays()
     QVERIFY(writeSpoiltBackup(parent + QStringLiteral("/s"), damage, password));
     FlowUnderTest flow(false, m_app, nullptr);
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
-    asked.setInspector([&password](QWidget* dialog) {
-        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
-    });
+    PasswordAnswer asked(password);
     QTest::mouseClick(flow.list()->startButton(), Qt::LeftButton);
     QCOMPARE(asked.answered(), !password.isEmpty());
     QCOMPARE(flow->pageState(), 3);
@@ -1514,10 +1520,7 @@ void tst_BackupFileFlows::aDamagedBackupNeverReachesThePhone()
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
     QSignalSpy historyChanged(&flow.history(), &QBackupHistoryManager::emitHistoryChanged);
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
-    asked.setInspector([&password](QWidget* dialog) {
-        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
-    });
+    PasswordAnswer asked(password);
     if (fromPreview) {
         // Only read, not restored: the preview names no failed export or restore.
         QCOMPARE(previewFailure(flow), QStringLiteral("The WhatsApp data in this backup is damaged, so its chats cannot be "
@@ -1648,10 +1651,7 @@ void tst_BackupFileFlows::eachDamagedPartOfABackupIsNamed()
 
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY2(flow.listBackupsOf(parent, 1), "a damaged backup stays in the list");
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
-    asked.setInspector([&password](QWidget* dialog) {
-        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
-    });
+    PasswordAnswer asked(password);
     QString told;
     QModalDialogAnswer toldDamaged(QStringLiteral("btnOk"), QStringLiteral("QTextMessageBox"));
     toldDamaged.setInspector([&told](QWidget* box) { told = static_cast<QTextMessageBox*>(box)->messageLabel()->text(); });
@@ -1805,10 +1805,7 @@ void tst_BackupFileFlows::aNewerAppVersionIsNamedNotRead()
 
     FlowUnderTest flow(restores, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
-    asked.setInspector([&password](QWidget* dialog) {
-        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
-    });
+    PasswordAnswer asked(password);
     if (road.startsWith(QLatin1String("preview"))) {
         QCOMPARE(previewFailure(flow), named);
         QVERIFY(!flow.preview()->exportButton()->isEnabled());
@@ -1865,10 +1862,7 @@ void tst_BackupFileFlows::aChatDatabaseReplacedAfterThePreviewNeverReachesThePho
 
     FlowUnderTest flow(true, m_app, &m_lab->listener());
     QVERIFY(flow.listBackupsOf(parent, 1));
-    QModalDialogAnswer asked(QStringLiteral("OK"), QStringLiteral("QCheckPasswordDlg"));
-    asked.setInspector([&password](QWidget* dialog) {
-        static_cast<QCheckPasswordDlg*>(dialog)->passwordEdit()->setText(password);
-    });
+    PasswordAnswer asked(password);
     QCOMPARE(previewFailure(flow), QString());
     QString read = backup;
     if (!password.isEmpty()) {
