@@ -2,9 +2,11 @@
 
 #include "ChatStorageBuilder.h"
 #include "WhatsAppBackupWriter.h"
+#include "ravel_backup_archive.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -234,6 +236,19 @@ long messages()
     for (int c = 0; c < chats(); ++c)
         all += messagesOfChat(c);
     return all;
+}
+
+double checkSeconds(const QString& folder)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ravel::BackupReader reader;
+    if (!reader.open(folder.toStdString())
+        || reader.checkChatDatabase("net.whatsapp.WhatsApp", [] { return true; }) != ravel::ChatDatabaseState::Sound) {
+        std::fprintf(stderr, "The check failed: %s\n", reader.errorText().c_str());
+        return -1.0;
+    }
+    return clock.elapsed() / 1000.0;
 }
 
 bool make(const std::string& folder)

@@ -54,6 +54,10 @@ int chats();
 int messagesOfChat(int chat);
 long messages();
 
+// Seconds the chat-data check takes over the WhatsApp database of the backup
+// in folder, as a restore runs it; negative, with a message on standard
+// error, when it does not find it sound.
+double checkSeconds(const QString& folder);
 // Writes the backup into the folder; false with a message on standard error.
 bool make(const std::string& folder);
 
