@@ -290,7 +290,7 @@ void QChatTreeWorkers::takeParts(QChatTreeBuilder& builder, Chat* chat) const
             if (built->outline)
                 builder.outlineMessages(*built->outline, part);
             if (built->outline && m_messageRecords)
-                built->messageBlocks.push_back(QRecordedMessages::keep(*m_messageRecords, part));
+                QRecordedMessages::keep(*m_messageRecords, part, built->messageBlocks);
         }
         if (part != chat)
             continue;

@@ -2,7 +2,29 @@
 
 #include <QByteArray>
 
-QRowSpool::Extent QRecordedMessages::keep(QRowSpool& spool, const ::Chat* part)
+namespace {
+
+// The bytes of records written to the spool at once.
+constexpr int kBlockBytes = 256 * 1024;
+
+// Where block went, after blocks: one extent with the last where it follows on.
+void addBlock(QRowSpool& spool, QRowSpool::Block& block, std::vector<QRowSpool::Extent>& blocks)
+{
+    if (block.count() == 0)
+        return;
+    const QRowSpool::Extent added = spool.add(block);
+    block = QRowSpool::Block();
+    if (!blocks.empty() && blocks.back().offset + blocks.back().bytes == added.offset) {
+        blocks.back().bytes += added.bytes;
+        blocks.back().records += added.records;
+    } else {
+        blocks.push_back(added);
+    }
+}
+
+} // namespace
+
+void QRecordedMessages::keep(QRowSpool& spool, const ::Chat* part, std::vector<QRowSpool::Extent>& blocks)
 {
     uint32_t count = 0;
     devdata_chat_get_message_count(part, &count);
@@ -20,8 +42,10 @@ QRowSpool::Extent QRecordedMessages::keep(QRowSpool& spool, const ::Chat* part)
             devdata_message_get_record(message, record.data(), size, &size);
         }
         block.add(QByteArray::fromRawData(record.constData(), static_cast<int>(size)));
+        if (block.bytes() >= kBlockBytes)
+            addBlock(spool, block, blocks);
     }
-    return spool.add(block);
+    addBlock(spool, block, blocks);
 }
 
 QRecordedMessages::QRecordedMessages(QRowSpool& spool, const ::Chat* chat, int count)

@@ -4,6 +4,7 @@
 #include "ravel_chat_data.h"
 
 #include <cstdint>
+#include <vector>
 
 // A chat's messages as an export's own scan kept them while it outlined them:
 // a record each (devdata_message_get_record) in a temporary file, read back
@@ -12,8 +13,10 @@
 class QRecordedMessages
 {
 public:
-    // Writes part's messages to spool as one block; where they lie.
-    static QRowSpool::Extent keep(QRowSpool& spool, const ::Chat* part);
+    // Writes part's messages to spool after those of blocks, a few hundred
+    // kilobytes at a time (a block held whole was megabytes on each builder
+    // thread); blocks gets where they lie, in their order.
+    static void keep(QRowSpool& spool, const ::Chat* part, std::vector<QRowSpool::Extent>& blocks);
 
     // Reads back count records of chat, the next of spool.
     QRecordedMessages(QRowSpool& spool, const ::Chat* chat, int count);
