@@ -195,8 +195,11 @@ void QChatReadAhead::build()
         const auto found = unbuilt();
         if (m_closing.load() || (found == m_read.end() && m_spent.empty()))
             return;
-        // Rows to build before rows to free: the writer waits for them.
-        if (found == m_read.end()) {
+        // Rows to build before rows to free: the writer waits for them. But
+        // while the stretches come faster than they are built (read back from
+        // records) there is always one to build: rows written wait to be
+        // freed only so many at a time.
+        if (found == m_read.end() || m_spent.size() >= m_aheadOfEachReader) {
             QTreeNode* spent = m_spent.back();
             m_spent.pop_back();
             lock.unlock();
