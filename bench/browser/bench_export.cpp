@@ -347,8 +347,6 @@ int measure(const QString& backup, const QStringList& flags)
     // export then reads it from the cache, as the copies the median keeps do.
     std::vector<double> copies;
     const double copy = medianCopyTime(backup, work, copies);
-    // The floor where the backup is almost all chat database: the export runs the check beside its scan.
-    const double check = ScanBenchBackup::checkSeconds(backup);
     const double startMegabytes = ProcessStatus::kilobytes("VmRSS:") / 1024.0;
     QBackupExportManager manager;
     QElapsedTimer clock;
@@ -381,6 +379,9 @@ int measure(const QString& backup, const QStringList& flags)
     const double total = clock.elapsed() / 1000.0;
     // Read before anything of the benchmark's own adds to it.
     const double peakMegabytes = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
+    // The floor where the backup is almost all chat database: the export runs
+    // the check beside its scan. Timed after, so that nothing of it stays in the export's memory.
+    const double check = ScanBenchBackup::checkSeconds(backup);
     const double scan = scanEnd < 0 ? total : scanEnd / 1000.0;
     const QString folder = made->path();
     const int written = countFiles(folder);
