@@ -792,6 +792,8 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             if (readFailure == QChatReadAhead::Failure::NoRoom) {
                 m_readFoundNoRoom = true;
                 fail(run, NoSpace, QStringLiteral("temporary folder"), chatDataCopyFolder());
+            } else if (readFailure == QChatReadAhead::Failure::RecordsLost) {
+                failRecords(run, ahead->recordsError(heldRead));
             } else if (readFailure == QChatReadAhead::Failure::Unreadable || rowsRead != rowsCounted) {
                 fail(run, AppDataDamaged, QStringLiteral("chat database"),
                      QString::fromStdString(static_cast<QMessageNode*>(readChat)->getMessageName()));

@@ -4,12 +4,14 @@
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
 #include "QProcessMemory.h"
+#include "QRecordedMessages.h"
 #include "QResultPathFilter.h"
 #include "QWhatsappMessageNode.h"
 
 #include <QThread>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include <pthread.h>
@@ -41,15 +43,27 @@ QChatReadAhead::QChatReadAhead(const QHeldChats& held, std::vector<const QHeldCh
     , m_stopped(std::move(stopped))
     , m_ended(m_order.size(), false)
     , m_failed(m_order.size(), Failure::None)
+    , m_recordsErrors(m_order.size(), 0)
 {
     // As many readers as every chat's result has: a reader waiting in the
     // library for another's connection could wait for one that waits for the writer.
     uint32_t readers = kReaders;
+    // Records are read back in the order given, each file's from where the
+    // one before ended: one reader takes the chats one after the other.
+    std::map<QRowSpool*, std::vector<QRowSpool::Extent>> recorded;
     for (const QHeldChats::Chat* chat : m_order) {
         uint32_t had = 1;
-        if (devdata_chat_open_readers(chat->chat, kReaders, &had))
+        if (chat->records) {
+            std::vector<QRowSpool::Extent>& blocks = recorded[chat->records.get()];
+            blocks.insert(blocks.end(), chat->blocks.begin(), chat->blocks.end());
+            readers = 1;
+        } else if (devdata_chat_open_readers(chat->chat, kReaders, &had)) {
             readers = std::min(readers, std::max<uint32_t>(had, 1));
+        }
     }
+    for (auto& records : recorded)
+        records.first->finish(std::move(records.second));
+    m_aheadOfEachReader = kStretchesAheadOfEachReader * kReaders / readers;
     for (std::size_t i = 0; i < readers; ++i)
         m_readers.emplace_back([this, i] { read(i); });
     const int builders = std::min(std::max(1, QThread::idealThreadCount() - 1), kMostBuilders);
@@ -95,14 +109,20 @@ void QChatReadAhead::read(std::size_t reader)
         }
         const std::size_t chat = reading.chat;
         ::Chat* source = m_order[chat]->chat;
-        const bool read = devdata_chat_read_messages_in_stretches(source, m_limit, &takeStretch, &askStopped, &reading);
+        const bool recorded = m_order[chat]->records != nullptr;
+        int recordsError = 0;
+        const bool read = recorded
+            ? readRecorded(reading, recordsError)
+            : devdata_chat_read_messages_in_stretches(source, m_limit, &takeStretch, &askStopped, &reading);
         bool noRoom = false;
-        if (!read)
+        if (!read && !recorded)
             devdata_chat_get_read_found_disk_full(source, &noRoom);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!read && !isStopping())
-                m_failed[chat] = noRoom ? Failure::NoRoom : Failure::Unreadable;
+            if (!read && !isStopping()) {
+                m_failed[chat] = recorded ? Failure::RecordsLost : noRoom ? Failure::NoRoom : Failure::Unreadable;
+                m_recordsErrors[chat] = recordsError;
+            }
             m_ended[chat] = true;
             ++m_chatsEnded;
         }
@@ -110,6 +130,24 @@ void QChatReadAhead::read(std::size_t reader)
         if (chat % kChatsBetweenTrims == kChatsBetweenTrims - 1)
             QProcessMemory::giveBackFreed();
     }
+}
+
+bool QChatReadAhead::readRecorded(Reading& reading, int& recordsError)
+{
+    const QHeldChats::Chat& chat = *m_order[reading.chat];
+    int count = 0;
+    for (const QRowSpool::Extent& block : chat.blocks)
+        count += block.records;
+    QRecordedMessages records(*chat.records, chat.chat, count);
+    while (!isStopping()) {
+        ::Chat* stretch = records.next(m_limit);
+        if (!stretch)
+            break;
+        if (!keep(reading, stretch))
+            return false;
+    }
+    recordsError = records.error();
+    return !records.failed() && !isStopping();
 }
 
 bool QChatReadAhead::keep(const Reading& reading, ::Chat* stretch)
@@ -126,7 +164,7 @@ bool QChatReadAhead::keep(const Reading& reading, ::Chat* stretch)
             return kept.reader == reading.reader;
         }));
     };
-    m_changed.wait(lock, [&] { return isStopping() || waiting() < kStretchesAheadOfEachReader; });
+    m_changed.wait(lock, [&] { return isStopping() || waiting() < m_aheadOfEachReader; });
     return !isStopping();
 }
 
@@ -157,8 +195,11 @@ void QChatReadAhead::build()
         const auto found = unbuilt();
         if (m_closing.load() || (found == m_read.end() && m_spent.empty()))
             return;
-        // Rows to build before rows to free: the writer waits for them.
-        if (found == m_read.end()) {
+        // Rows to build before rows to free: the writer waits for them. But
+        // while the stretches come faster than they are built (read back from
+        // records) there is always one to build: rows written wait to be
+        // freed only so many at a time.
+        if (found == m_read.end() || m_spent.size() >= m_aheadOfEachReader) {
             QTreeNode* spent = m_spent.back();
             m_spent.pop_back();
             lock.unlock();
@@ -246,6 +287,12 @@ QChatReadAhead::Failure QChatReadAhead::failure(std::size_t chat)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return chat < m_failed.size() ? m_failed[chat] : Failure::None;
+}
+
+int QChatReadAhead::recordsError(std::size_t chat)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return chat < m_recordsErrors.size() ? m_recordsErrors[chat] : 0;
 }
 
 bool QChatReadAhead::takeStretch(::Chat* stretch, void* context)

@@ -23,7 +23,9 @@ class QWhatsappMessageNode;
 // others build each stretch into the rows the chat's whole tree holds under
 // its days, in the same order, while the writer writes the stretches before.
 // A few stretches wait at most for each reader, so a chat of any length
-// costs a few stretches.
+// costs a few stretches. Chats whose messages the scan kept as records
+// (QRecordedMessages) are read back from them, one after the other on one
+// thread, not from the database.
 class QChatReadAhead
 {
 public:
@@ -46,9 +48,12 @@ public:
     void giveBack(QTreeNode* rows);
     // Why a chat's read ended short: its database could no longer be read, or
     // the temporary folder's disk had no room for SQLite's sort of it.
-    enum class Failure { None, Unreadable, NoRoom };
+    // Or, for a chat the scan kept as records, they could not be read back.
+    enum class Failure { None, Unreadable, NoRoom, RecordsLost };
     // Once next(chat) gave null: whether and why its read failed.
     Failure failure(std::size_t chat);
+    // For records lost: the error of their file, 0 for a record that was none.
+    int recordsError(std::size_t chat);
 
 private:
     struct Stretch
@@ -70,6 +75,9 @@ private:
     };
 
     void read(std::size_t reader);
+    // Hands the chat's stretches read back from its records to keep; false
+    // when they could not be read back, records' error then saying why.
+    bool readRecorded(Reading& reading, int& recordsError);
     // Takes the stretch just read, waiting while enough of the reader's wait; false to stop.
     bool keep(const Reading& reading, ::Chat* stretch);
     void build();
@@ -83,6 +91,8 @@ private:
     const std::vector<const QHeldChats::Chat*> m_order;
     const uint32_t m_limit;
     const std::function<bool()> m_stopped;
+    // Stretches a reader may have waiting: more for the one reader of records.
+    std::size_t m_aheadOfEachReader = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     // Guarded by m_mutex: the stretches read and not taken, each chat's in
@@ -95,6 +105,7 @@ private:
     std::vector<bool> m_ended;
     std::size_t m_chatsEnded = 0;
     std::vector<Failure> m_failed;
+    std::vector<int> m_recordsErrors;
     std::vector<QTreeNode*> m_spent;
     // Asked by every thread before every message: not under m_mutex.
     std::atomic<bool> m_closing{false};

@@ -2,6 +2,7 @@
 
 #include "QChatTreeBuilder.h"
 #include "QFileUtil.h"
+#include "QRecordedMessages.h"
 #include "QStarredCopy.h"
 #include "QWhatsappMessageNode.h"
 
@@ -42,6 +43,8 @@ struct BuiltTree
     // The starred copies written to records instead.
     QRowSpool::Extent starredBlock;
     int starredRows = 0;
+    // Where its messages were written as records, a block a part.
+    std::vector<QRowSpool::Extent> messageBlocks;
 
     void release()
     {
@@ -65,6 +68,7 @@ struct BuiltChat
     bool whole = false;
     bool queued = false;
     QChatTreeBuilder::OutlinePtr outline;
+    std::vector<QRowSpool::Extent> messageBlocks;
 };
 
 // The library gets a part back: a stretch is freed, the chat keeps its fields.
@@ -177,6 +181,7 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
         add(order[i]);
     }
     Run& run = *m_run;
+    m_messageBlocks.assign(count, {});
     for (uint32_t i = 0; i < count && !m_stopped(); ++i) {
         BuiltTree chat;
         if (order[i]) {
@@ -187,6 +192,7 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
                 break;
             std::swap(chat, built.tree);
         }
+        m_messageBlocks[i] = std::move(chat.messageBlocks);
         if (chat.starredBlock.records > 0) {
             m_starredBlocks.push_back(chat.starredBlock);
             m_starredRows += chat.starredRows;
@@ -203,6 +209,11 @@ void QChatTreeWorkers::build(const ChatData* data, const Deliver& deliver)
     for (std::future<void>& worker : run.workers)
         worker.get();
     run.workers.clear();
+}
+
+std::vector<QRowSpool::Extent> QChatTreeWorkers::messageBlocks(uint32_t index) const
+{
+    return index < m_messageBlocks.size() ? m_messageBlocks[index] : std::vector<QRowSpool::Extent>();
 }
 
 void QChatTreeWorkers::work() const
@@ -278,6 +289,8 @@ void QChatTreeWorkers::takeParts(QChatTreeBuilder& builder, Chat* chat) const
                 built->outline = builder.beginOutline(part, true);
             if (built->outline)
                 builder.outlineMessages(*built->outline, part);
+            if (built->outline && m_messageRecords)
+                QRecordedMessages::keep(*m_messageRecords, part, built->messageBlocks);
         }
         if (part != chat)
             continue;
@@ -287,6 +300,7 @@ void QChatTreeWorkers::takeParts(QChatTreeBuilder& builder, Chat* chat) const
         else if (!m_stopped() && !m_options.outline)
             tree.session = builder.parserSessionData(chat, &tree.starred);
         built->outline.reset();
+        tree.messageBlocks = std::move(built->messageBlocks);
         if (m_starredRecords && m_options.outline && !tree.starred.empty())
             tree.starredBlock = QStarredCopy::keep(*m_starredRecords, tree.starred, tree.starredRows);
         std::lock_guard<std::mutex> lock(run.mutex);

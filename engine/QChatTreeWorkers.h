@@ -62,6 +62,14 @@ public:
     const std::shared_ptr<QRowSpool>& starredRecords() const { return m_starredRecords; }
     const std::vector<QRowSpool::Extent>& starredBlocks() const { return m_starredBlocks; }
     int starredRows() const { return m_starredRows; }
+    // Before the first chat is added: each outlined chat's messages are
+    // written to records as they are outlined, a block a part
+    // (QRecordedMessages), so that its page need not read them again. After
+    // build, messageBlocks(index) are the blocks of the chat handed over at
+    // index, in its order.
+    void keepMessagesIn(std::shared_ptr<QRowSpool> records) { m_messageRecords = std::move(records); }
+    const std::shared_ptr<QRowSpool>& messageRecords() const { return m_messageRecords; }
+    std::vector<QRowSpool::Extent> messageBlocks(uint32_t index) const;
     // Builds the chat's tree on the threads; the chat stays until its messages are released.
     void add(Chat* chat);
     // Outlining, before the chat itself is added: stretch (owned from here)
@@ -92,4 +100,6 @@ private:
     std::shared_ptr<QRowSpool> m_starredRecords;
     std::vector<QRowSpool::Extent> m_starredBlocks;
     int m_starredRows = 0;
+    std::shared_ptr<QRowSpool> m_messageRecords;
+    std::vector<std::vector<QRowSpool::Extent>> m_messageBlocks;
 };

@@ -389,9 +389,12 @@ std::unique_ptr<QChatTreeWorkers> QDataParserObject::makeChatTrees(devdata_data_
     options.filterBit = 1ULL << (m_resultCounter++ % 32);
     options.outline = m_chatsReadLater;
     auto chatTrees = std::make_unique<QChatTreeWorkers>(m_paths, options, [this] { return isStopped(); });
-    // An export writes the starred entries last: they wait as records, not nodes.
-    if (recordsPages())
+    // An export writes the starred entries last, and the chats' messages after
+    // the scan: they wait as records, not nodes, nor read again.
+    if (recordsPages()) {
         chatTrees->keepStarredIn(std::make_shared<QRowSpool>(chatDataCopyFolder()));
+        chatTrees->keepMessagesIn(std::make_shared<QRowSpool>(chatDataCopyFolder()));
+    }
     return chatTrees;
 }
 
@@ -464,7 +467,8 @@ void QDataParserObject::parserChats(const ChatData* data, QChatTreeWorkers& chat
                             const std::vector<QWhatsappMessageNode*>& copies) {
         Chat* chat = nullptr;
         if (session && held && devdata_chat_data_get_chat_index_at(data, index, &chat) && chat) {
-            const QHeldChats::Chat read{chat, rows, chatTrees.options()};
+            const QHeldChats::Chat read{chat, rows, chatTrees.options(), chatTrees.messageRecords(),
+                                        chatTrees.messageBlocks(index)};
             held->addChat(session, read);
             // The preview counts and ticks the rows before they are read.
             if (!recordsPages())

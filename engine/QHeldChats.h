@@ -2,6 +2,7 @@
 
 #include "QChatTreeWorkers.h"
 #include "QResultPathFilter.h"
+#include "QRowSpool.h"
 #include "ravel_chat_data.h"
 
 #include <memory>
@@ -9,13 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-class QRowSpool;
 class QTreeNode;
 
 // The chats of a scan that hands them over without their messages (the
 // export's): the scan's parse results, kept open until this goes, and for each
 // chat node handed over the library's chat and the rows its messages make, so
-// that they are read again as they are written (QChatReadAhead); and the
+// that they are read again as they are written (QChatReadAhead), or the
+// records the scan wrote of its messages are read back; and the
 // starred node's entries, kept as records (QStarredCopy) until its page, and
 // the files of each category, kept as records (QAppFileNodeBuilder) the same way.
 class QHeldChats
@@ -26,6 +27,10 @@ public:
         ::Chat* chat = nullptr;
         int rows = 0;
         QChatTreeWorkers::Options options;
+        // Where the scan wrote the chat's messages (an export's), in its
+        // order; null: they are read again from its database.
+        std::shared_ptr<QRowSpool> records;
+        std::vector<QRowSpool::Extent> blocks;
     };
 
     explicit QHeldChats(const QResultPathFilter& paths);

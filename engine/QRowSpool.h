@@ -31,6 +31,7 @@ public:
     public:
         void add(const QByteArray& record);
         int count() const { return m_count; }
+        int bytes() const { return m_bytes.size(); }
 
     private:
         friend class QRowSpool;

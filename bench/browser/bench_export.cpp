@@ -2,8 +2,9 @@
 // export folder made by QExportPaths::makeExportFolder, then the manager's own
 // scan, the pages, the media files and their thumbnails) and prints the time
 // of each stage and the peak memory, beside the time `cp -r` takes to copy the
-// backup in the same run (targets: at most 128 MB, at most 2 times the copy),
-// and what the scan's trees take a message.
+// backup in the same run (targets: at most 128 MB, at most 2 times the copy)
+// and the chat-data check alone over its chat database, and what the scan's
+// trees take a message.
 //
 //   bench_export [--browser] [--photo-library | --no-photo-library] [folder]
 //
@@ -378,6 +379,9 @@ int measure(const QString& backup, const QStringList& flags)
     const double total = clock.elapsed() / 1000.0;
     // Read before anything of the benchmark's own adds to it.
     const double peakMegabytes = ProcessStatus::kilobytes("VmHWM:") / 1024.0;
+    // The floor where the backup is almost all chat database: the export runs
+    // the check beside its scan. Timed after, so that nothing of it stays in the export's memory.
+    const double check = ScanBenchBackup::checkSeconds(backup);
     const double scan = scanEnd < 0 ? total : scanEnd / 1000.0;
     const QString folder = made->path();
     const int written = countFiles(folder);
@@ -391,6 +395,8 @@ int measure(const QString& backup, const QStringList& flags)
         std::printf(" %.2f", time);
     std::printf(" s; the export took %.1f times as long (target: at most %.0f)\n", copy > 0 ? total / copy : 0.0,
                 kTargetTimesCopy);
+    std::printf("the chat-data check alone: %.2f s; the export took %.2f times as long\n", check,
+                check > 0 ? total / check : 0.0);
     std::printf("bytes written: %.2f GB in %d files, the backup %.2f GB\n", bytesOf(folder) / 1e9, written,
                 bytesOf(backup) / 1e9);
     std::printf("peak memory: %.1f MB, %.1f MB of it before the export began (target: at most %.0f MB)\n",

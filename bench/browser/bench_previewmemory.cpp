@@ -40,7 +40,6 @@
 #include "QTransferSubject.h"
 #include "QTreeRelease.h"
 #include "ScanBenchBackup.h"
-#include "ravel_backup_archive.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +61,6 @@ constexpr int kPreviews = 10;
 // The heavy user's backup: its preview against the chat-data check.
 constexpr double kTargetTimesCheck = 2.0;
 constexpr double kTargetPeakMegabytes = 1024.0;
-const char kWhatsAppBundle[] = "net.whatsapp.WhatsApp";
 
 using PreviewBench::preview;
 using PreviewBench::WhatsAppChoice;
@@ -204,21 +202,6 @@ int measureExportFlow(const QString& folder)
     return 0;
 }
 
-// Seconds the chat-data check takes over the backup's WhatsApp database, as
-// a restore runs it; negative when it does not find it sound.
-double checkTime(const QString& folder)
-{
-    QElapsedTimer clock;
-    clock.start();
-    ravel::BackupReader reader;
-    if (!reader.open(folder.toStdString())
-        || reader.checkChatDatabase(kWhatsAppBundle, [] { return true; }) != ravel::ChatDatabaseState::Sound) {
-        std::fprintf(stderr, "The check failed: %s\n", reader.errorText().c_str());
-        return -1.0;
-    }
-    return clock.elapsed() / 1000.0;
-}
-
 // Opens the page's largest chat, as a click on its row does, and prints its
 // time until its rows show and what it costs in memory.
 void openLargestChat(QBackupPreviewWgt& page)
@@ -243,7 +226,7 @@ void openLargestChat(QBackupPreviewWgt& page)
 
 int measureHeavy(const QString& folder)
 {
-    const double check = checkTime(folder);
+    const double check = ScanBenchBackup::checkSeconds(folder);
     if (check < 0)
         return 1;
     std::printf("the chat-data check: %.2f s\n", check);

@@ -2,9 +2,11 @@
 
 #include "ChatStorageBuilder.h"
 #include "WhatsAppBackupWriter.h"
+#include "ravel_backup_archive.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -166,6 +168,19 @@ std::string heavyText(int c, int m)
     return text;
 }
 
+// Per hundred messages: six media files, a contact card and a location.
+void makeHeavyMediaRow(ChatStorageBuilder::Message& message, const WrittenChat& chat, int c, int m,
+                       MediaFiles& media)
+{
+    const int place = m % 100;
+    if (place % 50 == 0 || place % 50 == 17 || place % 50 == 33)
+        makeMedia(message, chat, m, kMediaKinds[(m / 17) % 4], media);
+    else if (place == 40)
+        makeCard(message, c, m);
+    else if (place == 90)
+        makeLocation(message, c, m);
+}
+
 // The heavy user's messages, in the order they were sent: each chat's spread
 // evenly over the years, the chats' interleaved.
 void fillHeavy(ChatStorageBuilder& db, MediaFiles& media)
@@ -178,6 +193,7 @@ void fillHeavy(ChatStorageBuilder& db, MediaFiles& media)
         next.push({kHeavyFirstDate + c * 37.0, c});
     }
     std::vector<int> sent(kHeavyChats, 0);
+    const bool textsOnly = qEnvironmentVariableIntValue(kHeavyTextsOnlyVariable) == 1;
     while (!next.empty()) {
         const Next due = next.top();
         next.pop();
@@ -185,14 +201,8 @@ void fillHeavy(ChatStorageBuilder& db, MediaFiles& media)
         const int m = sent[static_cast<size_t>(c)]++;
         const WrittenChat& chat = written[static_cast<size_t>(c)];
         ChatStorageBuilder::Message message = textMessage(chat, m, due.first, heavyText(c, m));
-        // Per hundred messages: six media files, a contact card and a location.
-        const int place = m % 100;
-        if (place % 50 == 0 || place % 50 == 17 || place % 50 == 33)
-            makeMedia(message, chat, m, kMediaKinds[(m / 17) % 4], media);
-        else if (place == 40)
-            makeCard(message, c, m);
-        else if (place == 90)
-            makeLocation(message, c, m);
+        if (!textsOnly)
+            makeHeavyMediaRow(message, chat, c, m, media);
         db.addMessage(chat.key, message);
         const int messages = messagesOfChat(c);
         if (m + 1 < messages)
@@ -234,6 +244,19 @@ long messages()
     for (int c = 0; c < chats(); ++c)
         all += messagesOfChat(c);
     return all;
+}
+
+double checkSeconds(const QString& folder)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ravel::BackupReader reader;
+    if (!reader.open(folder.toStdString())
+        || reader.checkChatDatabase("net.whatsapp.WhatsApp", [] { return true; }) != ravel::ChatDatabaseState::Sound) {
+        std::fprintf(stderr, "The check failed: %s\n", reader.errorText().c_str());
+        return -1.0;
+    }
+    return clock.elapsed() / 1000.0;
 }
 
 bool make(const std::string& folder)

@@ -46,6 +46,10 @@ constexpr const char* kHeavySizeVariable = "PARLOWE_BENCH_HEAVY_GB";
 constexpr int kHeavyChats = 3000;
 constexpr double kHeavyMessagesPerGigabyte = 3450000.0;
 constexpr double kHeavyLargestShare = 0.078;
+// With PARLOWE_BENCH_HEAVY_TEXTS_ONLY=1 set as well, its messages are texts
+// alone, no media file, card or location: a backup almost all chat
+// database, whose export's floor is the chat-data check, not the copies.
+constexpr const char* kHeavyTextsOnlyVariable = "PARLOWE_BENCH_HEAVY_TEXTS_ONLY";
 // The heavy backup's gigabytes in this process's environment, 0 for the usual one.
 double heavyGigabytes();
 // The chats, the messages of a chat and all messages of the backup made in
@@ -54,6 +58,10 @@ int chats();
 int messagesOfChat(int chat);
 long messages();
 
+// Seconds the chat-data check takes over the WhatsApp database of the backup
+// in folder, as a restore runs it; negative, with a message on standard
+// error, when it does not find it sound.
+double checkSeconds(const QString& folder);
 // Writes the backup into the folder; false with a message on standard error.
 bool make(const std::string& folder);
 

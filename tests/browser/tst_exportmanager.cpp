@@ -25,6 +25,7 @@
 #include "QMadeFolders.h"
 #include "QScanManager.h"
 #include "QWhatsappMessageNode.h"
+#include "TemporaryFolderAt.h"
 #include "WhatsAppBackupWriter.h"
 
 #include <QBuffer>
@@ -491,7 +492,8 @@ private slots:
     void longChatIsReadAPageAtATimeIntoTheSamePages_data();
     void longChatIsReadAPageAtATimeIntoTheSamePages();
     void stopBetweenAChatsStretchesEndsTheExport();
-    void databaseCutShortAfterTheScanFailsTheExport();
+    void databaseCutShortAfterTheScanIsNotReadAgain();
+    void fullTemporaryFolderWhileTheMessagesAreKeptFailsTheExport();
     void previewKeepsEveryMessageAfterAnExport();
     void chatBlockSpansItsMessages();
     void groupChatsNameTheSenderOfEachIncomingMessage_data();
@@ -909,19 +911,20 @@ void TestExportManager::stopBetweenAChatsStretchesEndsTheExport()
 }
 
 // The chat database cut short under the scan's held descriptor once the scan
-// has read it: the chats read again find it damaged, and the export says so
-// and takes back every file it made.
-void TestExportManager::databaseCutShortAfterTheScanFailsTheExport()
+// has read it, and the check judged it: the pages are written from what the
+// scan read, which is all of every chat, and the database is not read again.
+void TestExportManager::databaseCutShortAfterTheScanIsNotReadAgain()
 {
     const QString backup = m_work.filePath("cut-after-the-scan");
     std::string error;
-    // Larger than the library's page cache: the chats read again read the file.
-    QVERIFY2(writeLongChatBackup(backup, 20000, error), error.c_str());
+    // Larger than the library's page cache: a chat read again would read the file.
+    const int count = 20000;
+    QVERIFY2(writeLongChatBackup(backup, count, error), error.c_str());
     const QString database = storagePath(backup, ChatBackupFixture::kWhatsAppDomain, "ChatStorage.sqlite");
     QVERIFY(QFileInfo(database).size() > 0);
     const QString folder = newExportFolder();
     QBackupExportManager manager;
-    // The first page is written before any chat is read again.
+    // The first page is written before any chat's rows are.
     manager.setWriteFunction(askingAtFirstWrite(manager, "Messages.html", [&database] {
         QCOMPARE(::truncate(QFile::encodeName(database).constData(), 0), 0);
     }));
@@ -929,11 +932,47 @@ void TestExportManager::databaseCutShortAfterTheScanFailsTheExport()
     QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
                                 Wat_Ui::Recovery_Messages | Wat_Ui::Recovery_Photos));
     QVERIFY(watch.waitForEnd());
+    QVERIFY(watch.succeeded());
+    QCOMPARE(QFileInfo(database).size(), 0);
+    QList<int> expected;
+    for (int i = 0; i < count; ++i) {
+        if (i % 11 != 0)
+            expected << i;
+    }
+    for (int i = 3; i < count; i += 7) {
+        if (i % 11 != 0)
+            expected << i;
+    }
+    QCOMPARE(lenaRows(folder), expected);
+}
+
+// The scan keeps each chat's messages in the temporary folder for its pages:
+// when that folder's disk is full they cannot be read back, and the export
+// fails for want of room there, not as a damaged backup, leaving nothing.
+void TestExportManager::fullTemporaryFolderWhileTheMessagesAreKeptFailsTheExport()
+{
+    const QString backup = m_work.filePath("kept-on-a-full-disk");
+    std::string error;
+    // Rows SQLite sorts in memory, and records of them larger than the disk.
+    QVERIFY2(writeLongChatBackup(backup, 3000, error), error.c_str());
+    QTemporaryDir disk;
+    if (::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        QSKIP("no small file system can be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH); });
+    const QString folder = newExportFolder();
+    const int logged = logText(m_work).size();
+    QBackupExportManager manager;
+    ExportWatch watch(manager);
+    const TemporaryFolderAt temporary(disk.path());
+    QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages));
+    QVERIFY(watch.waitForEnd());
     QVERIFY(!watch.succeeded());
-    QVERIFY(!manager.isStopped());
-    QCOMPARE(manager.failure(), QBackupExportManager::AppDataDamaged);
-    QVERIFY(logText(m_work).contains("[UI] export failed: chat database Max"));
+    QCOMPARE(manager.failure(), QBackupExportManager::NoSpace);
+    QCOMPARE(manager.fullFolder(), disk.path());
+    QVERIFY(logText(m_work).mid(logged).contains("[UI] export failed: temporary folder"));
     QCOMPARE(listTree(folder), QStringList());
+    QCOMPARE(listTree(disk.path()), QStringList());
 }
 
 void TestExportManager::previewKeepsEveryMessageAfterAnExport()

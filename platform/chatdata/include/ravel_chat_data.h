@@ -338,6 +338,20 @@ bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full);
 /* Frees a stretch handed on by devdata_chat_read_messages_in_stretches or
  * lent to the stretch read callback (given back); NULL: nothing. */
 void devdata_chat_release_stretch(Chat* stretch);
+/* A message's values as bytes, its record, that devdata_chat_add_message_record
+ * makes the same message of again: a caller may keep a chat's messages aside
+ * as they are first read and read them back, not the database. size gets how
+ * many bytes; they go to bytes only when capacity holds them. */
+bool devdata_message_get_record(const ChatMessage* message, char* bytes, uint32_t capacity, uint32_t* size);
+/* A stretch of chat holding no messages yet, as
+ * devdata_chat_read_messages_in_stretches hands one on: the chat's fields,
+ * then the messages devdata_chat_add_message_record adds, until
+ * devdata_chat_release_stretch. NULL for a chat of a result not handed out. */
+Chat* devdata_chat_new_stretch(const Chat* chat);
+/* Adds the message of a record (devdata_message_get_record) after the
+ * stretch's messages; false, the stretch as it was, for bytes that are no
+ * message's record. */
+bool devdata_chat_add_message_record(Chat* stretch, const char* bytes, uint32_t size);
 
 /* True for service lines (group events, deleted messages), not written by a person. */
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal);

@@ -205,14 +205,7 @@ bool ChatAppReader::handOn(Stretches& stretches, devdata_chat& chat)
 
 std::unique_ptr<devdata_chat> ChatAppReader::stretchOf(devdata_chat& chat)
 {
-    auto stretch = std::make_unique<devdata_chat>();
-    stretch->id = chat.id;
-    stretch->name = chat.name;
-    stretch->avatar = chat.avatar;
-    stretch->hidden = chat.hidden;
-    stretch->deleted = chat.deleted;
-    stretch->group = chat.group;
-    stretch->messagesRead = true;
+    std::unique_ptr<devdata_chat> stretch = chat.stretch();
     stretch->swapMessages(chat);
     ChatText::showNul(*stretch);
     return stretch;

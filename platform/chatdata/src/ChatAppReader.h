@@ -193,31 +193,9 @@ protected:
                       const std::string& sender, const std::string& avatar)
     {
         ChatText::showNul(message.text);
-        devdata_chat_message kept;
-        static_cast<MessageFacts&>(kept) = message;
-        kept.id = chat.texts.keep(message.id);
-        kept.text = chat.texts.keep(message.text);
-        if (message.attachment)
-            kept.attachment = keptAttachment(chat.texts, *message.attachment);
-        kept.contactName = data.shared(sender);
-        kept.avatar = data.shared(avatar);
-        chat.messages.push_back(std::move(kept));
+        chat.keep(message, data.shared(sender), data.shared(avatar));
         if (m_stretches && chat.messages.size() >= m_stretches->limit)
             handOn(*m_stretches, chat);
-    }
-
-    // A copy of made in texts, its strings there too.
-    static devdata_chat_attachment* keptAttachment(ChatTextBlocks& texts, const MadeAttachment& made)
-    {
-        devdata_chat_attachment* kept = texts.make<devdata_chat_attachment>();
-        kept->fileType = made.fileType;
-        kept->fileName = texts.keep(made.fileName);
-        kept->relativePath = texts.keep(made.relativePath);
-        kept->localPath = texts.keep(made.localPath);
-        kept->thumbnailRelativePath = texts.keep(made.thumbnailRelativePath);
-        kept->thumbnailLocalPath = texts.keep(made.thumbnailLocalPath);
-        kept->content = texts.keep(made.content);
-        return kept;
     }
 
     // A chat passed on is read elsewhere: nothing is added to it any more.

@@ -11,6 +11,7 @@
 #include "ChatRereader.h"
 #include "ReadStop.h"
 #include "MediaTypeProbe.h"
+#include "MessageRecord.h"
 #include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
 
@@ -493,6 +494,34 @@ void devdata_chat_release_stretch(Chat* stretch)
     stretch->releaseMessages();
     ravel::LentChats::giveBack(*stretch);
     delete stretch;
+}
+
+bool devdata_message_get_record(const ChatMessage* message, char* bytes, uint32_t capacity, uint32_t* size)
+{
+    if (!message || !size)
+        return false;
+    std::size_t made = 0;
+    ravel::MessageRecord::write(*message, bytes, bytes ? capacity : 0, made);
+    if (made > UINT32_MAX)
+        return false;
+    *size = static_cast<uint32_t>(made);
+    return true;
+}
+
+Chat* devdata_chat_new_stretch(const Chat* chat)
+{
+    if (!chat || !chat->result)
+        return nullptr;
+    std::unique_ptr<devdata_chat> stretch = chat->stretch();
+    stretch->namesOf = chat->result;
+    return stretch.release();
+}
+
+bool devdata_chat_add_message_record(Chat* stretch, const char* bytes, uint32_t size)
+{
+    if (!stretch || !stretch->namesOf || (!bytes && size > 0))
+        return false;
+    return ravel::MessageRecord::read(bytes, size, *stretch, *stretch->namesOf);
 }
 
 bool devdata_message_get_is_abnormal(const ChatMessage* message, bool* abnormal)

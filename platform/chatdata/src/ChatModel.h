@@ -96,12 +96,50 @@ struct devdata_chat
     devdata_chat_data* result = nullptr;
     // Its last read again failed because the temporary folder's disk was full.
     bool readFoundDiskFull = false;
+    // A stretch made of records: the result whose names its messages share.
+    devdata_chat_data* namesOf = nullptr;
 
+    // A chat of its own with this one's fields and no messages: a stretch of it.
+    std::unique_ptr<devdata_chat> stretch() const
+    {
+        auto made = std::make_unique<devdata_chat>();
+        made->id = id;
+        made->name = name;
+        made->avatar = avatar;
+        made->hidden = hidden;
+        made->deleted = deleted;
+        made->group = group;
+        made->messagesRead = true;
+        return made;
+    }
     // Its messages and their texts let go, room and all.
     void releaseMessages()
     {
         std::vector<devdata_chat_message>().swap(messages);
         texts.clear();
+    }
+    // Keeps a copy of message, its texts and attachment in the blocks, its
+    // names shared by the chat data.
+    void keep(const ravel::MadeMessage& message, const std::string* sender, const std::string* avatarOf)
+    {
+        devdata_chat_message kept;
+        static_cast<ravel::MessageFacts&>(kept) = message;
+        kept.id = texts.keep(message.id);
+        kept.text = texts.keep(message.text);
+        if (const ravel::MadeAttachment* made = message.attachment.get()) {
+            devdata_chat_attachment* attachment = texts.make<devdata_chat_attachment>();
+            attachment->fileType = made->fileType;
+            attachment->fileName = texts.keep(made->fileName);
+            attachment->relativePath = texts.keep(made->relativePath);
+            attachment->localPath = texts.keep(made->localPath);
+            attachment->thumbnailRelativePath = texts.keep(made->thumbnailRelativePath);
+            attachment->thumbnailLocalPath = texts.keep(made->thumbnailLocalPath);
+            attachment->content = texts.keep(made->content);
+            kept.attachment = attachment;
+        }
+        kept.contactName = sender;
+        kept.avatar = avatarOf;
+        messages.push_back(kept);
     }
     // Its messages and their texts traded for other's.
     void swapMessages(devdata_chat& other) noexcept

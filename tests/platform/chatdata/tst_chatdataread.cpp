@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -263,6 +264,10 @@ private slots:
     void readsOneChatTwiceAtOnceInTurn_data() { addAppRows(); }
     void readsOneChatTwiceAtOnceInTurn();
     void aReadWaitingForAnotherEndsAtItsStop();
+    void recordsMakeEachMessageAgain_data() { addAppRows(); }
+    void recordsMakeEachMessageAgain();
+    void aRecordCutOrLongerIsRefused_data();
+    void aRecordCutOrLongerIsRefused();
 
 private:
     QTemporaryDir m_work;
@@ -868,5 +873,107 @@ void TestChatDataRead::aReadWaitingForAnotherEndsAtItsStop()
 }
 
 QTEST_GUILESS_MAIN(TestChatDataRead)
+
+namespace {
+
+// The message's record, as a caller keeps it aside.
+QByteArray recordOf(const ChatMessage* message)
+{
+    uint32_t size = 0;
+    if (!devdata_message_get_record(message, nullptr, 0, &size))
+        return QByteArray();
+    QByteArray record(static_cast<int>(size), Qt::Uninitialized);
+    uint32_t written = 0;
+    if (!devdata_message_get_record(message, record.data(), size, &written) || written != size)
+        return QByteArray();
+    return record;
+}
+
+} // namespace
+
+// Each message of every chat, kept as a record and made again in a stretch
+// of its chat, is the message the first read gave: texts, attachment, names.
+void TestChatDataRead::recordsMakeEachMessageAgain()
+{
+    QFETCH(devdata_data_category_t, app);
+    HeldParse parse(m_backup, app);
+    QVERIFY(parse.started);
+    QCOMPARE(parse.results.size(), size_t(1));
+    const SnapshotResult& first = parse.firstReads[0];
+    QVERIFY(first.chats.size() >= 2);
+    for (std::size_t c = 0; c < first.chats.size(); ++c) {
+        Chat* chat = nullptr;
+        QVERIFY(devdata_chat_data_get_chat_index_at(parse.results[0].data, static_cast<uint32_t>(c), &chat));
+        Chat* stretch = devdata_chat_new_stretch(chat);
+        QVERIFY(stretch);
+        for (uint32_t i = 0; i < messageCount(chat); ++i) {
+            ChatMessage* message = nullptr;
+            QVERIFY(devdata_chat_get_message_index_at(chat, i, &message));
+            const QByteArray record = recordOf(message);
+            QVERIFY(!record.isEmpty());
+            QVERIFY(devdata_chat_add_message_record(stretch, record.constData(), static_cast<uint32_t>(record.size())));
+        }
+        // The chat's own messages go first: the stretch's are its own.
+        devdata_chat_release_messages(chat);
+        const bool same = ChatDataSnapshot::takeChat(stretch) == first.chats[c];
+        devdata_chat_release_stretch(stretch);
+        QVERIFY2(same, first.chats[c].name.c_str());
+    }
+}
+
+void TestChatDataRead::aRecordCutOrLongerIsRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("cut short anywhere") << "cut";
+    QTest::newRow("a byte after its end") << "longer";
+    QTest::newRow("a text longer than the record") << "long text";
+}
+
+// Bytes that are no whole record make no message, and nothing is read past them.
+void TestChatDataRead::aRecordCutOrLongerIsRefused()
+{
+    QFETCH(QString, change);
+    PartnerChat partner(m_backup, DEVDATA_CATEGORY_WHATSAPP);
+    QVERIFY(partner.chat);
+    // A message with an attachment: every field of a record.
+    QByteArray record;
+    for (uint32_t i = 0; i < messageCount(partner.chat) && record.isEmpty(); ++i) {
+        ChatMessage* message = nullptr;
+        ChatAttachment* attachment = nullptr;
+        QVERIFY(devdata_chat_get_message_index_at(partner.chat, i, &message));
+        if (devdata_message_get_attachment(message, &attachment) && attachment)
+            record = recordOf(message);
+    }
+    QVERIFY(!record.isEmpty());
+    std::vector<QByteArray> refused;
+    if (change == "cut") {
+        for (int size = 0; size < record.size(); ++size)
+            refused.push_back(record.left(size));
+    } else if (change == "longer") {
+        refused.push_back(record + '\0');
+    } else {
+        // The id's length, after the flags, the date and the date's text.
+        QByteArray spoilt = record;
+        const uint32_t length = 0x7ffffff0;
+        std::memcpy(spoilt.data() + 1 + 8 + 20, &length, sizeof(length));
+        refused.push_back(spoilt);
+    }
+    Chat* stretch = devdata_chat_new_stretch(partner.chat);
+    QVERIFY(stretch);
+    for (const QByteArray& bytes : refused) {
+        // Bytes of their own: nothing past them is there to be read.
+        const std::vector<char> own(bytes.begin(), bytes.end());
+        QVERIFY(!devdata_chat_add_message_record(stretch, own.data(), static_cast<uint32_t>(own.size())));
+    }
+    const uint32_t made = messageCount(stretch);
+    // The record itself makes its message.
+    const bool whole =
+        devdata_chat_add_message_record(stretch, record.constData(), static_cast<uint32_t>(record.size()));
+    const uint32_t after = messageCount(stretch);
+    devdata_chat_release_stretch(stretch);
+    QCOMPARE(made, 0u);
+    QVERIFY(whole);
+    QCOMPARE(after, 1u);
+}
 
 #include "tst_chatdataread.moc"
