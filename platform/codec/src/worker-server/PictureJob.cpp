@@ -118,7 +118,9 @@ public:
         m_bytes = size_t(size.width()) * size_t(size.height()) * kBytesPerPixel;
         if (ftruncate(kWorkerResultSlot, off_t(m_bytes)) != 0)
             return QImage();
-        void* bits = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kWorkerResultSlot, 0);
+        // Its pages made at once: faulted in one at a time they cost a chat
+        // photo's thumbnail more than its decode on a virtual machine.
+        void* bits = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kWorkerResultSlot, 0);
         if (bits == MAP_FAILED)
             return QImage();
         m_bits = static_cast<uchar*>(bits);
