@@ -202,7 +202,8 @@ void TestWorkerSandbox::processWithAnotherThreadIsRefused()
 // Its input and outputs are /dev/null, not the program's (a secret piped in,
 // its log), it holds no other descriptor of the program's but its channel,
 // and its environment holds nothing of the program's: only its C library's
-// setting for large buffers in large pages.
+// setting for large buffers in large pages and its dynamic linker's binding
+// of every symbol at the start.
 void TestWorkerSandbox::serverHoldsOnlyItsChannel()
 {
     QTemporaryDir folder;
@@ -229,7 +230,7 @@ void TestWorkerSandbox::serverHoldsOnlyItsChannel()
     while ((got = recv(channel, part, sizeof(part), 0)) > 0)
         told.append(part, int(got));
     close(channel);
-    QCOMPARE(told, QByteArray("/dev/null /dev/null /dev/null GLIBC_TUNABLES=glibc.malloc.hugetlb=1\n"));
+    QCOMPARE(told, QByteArray("/dev/null /dev/null /dev/null GLIBC_TUNABLES=glibc.malloc.hugetlb=1 LD_BIND_NOW=1\n"));
 }
 
 // A server started again replaces the one before, which is killed and

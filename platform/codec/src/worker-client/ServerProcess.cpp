@@ -37,7 +37,11 @@ int ServerProcess::start(const std::string& path, const char* name, const char* 
     // a fresh 48 MB buffer faulted in 4 KB pages cost 0.2 s of CPU on a
     // virtual machine, a tenth of that in 2 MB pages (docs/measurements).
     char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-    char* environment[] = {hugePages, nullptr};
+    // Every symbol of its libraries and plug-ins bound once, in the server:
+    // bound lazily, each job's process bound again what it called, a fault on
+    // a page of symbols or of the binding table each time.
+    char bindNow[] = "LD_BIND_NOW=1";
+    char* environment[] = {hugePages, bindNow, nullptr};
     pid_t pid = -1;
     const bool started = posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environment) == 0;
     posix_spawn_file_actions_destroy(&actions);

@@ -118,7 +118,9 @@ public:
         m_bytes = size_t(size.width()) * size_t(size.height()) * kBytesPerPixel;
         if (ftruncate(kWorkerResultSlot, off_t(m_bytes)) != 0)
             return QImage();
-        void* bits = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kWorkerResultSlot, 0);
+        // Its pages made at once: faulted in one at a time they cost a chat
+        // photo's thumbnail more than its decode on a virtual machine.
+        void* bits = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kWorkerResultSlot, 0);
         if (bits == MAP_FAILED)
             return QImage();
         m_bits = static_cast<uchar*>(bits);
@@ -303,6 +305,18 @@ constexpr QSize kWarmingBox(200, 200);
 // rows and scaled copies stay in the heap once freed, for the next decode.
 constexpr int kHeapMapBytes = 32 * 1024 * 1024;
 
+// A memory file of bytes at slot; false when it could not be made.
+bool memoryFileAt(int slot, const QByteArray& bytes)
+{
+    const int file = memfd_create("warming", MFD_CLOEXEC);
+    const bool placed = file >= 0 && write(file, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size())
+                        && (file == slot || dup2(file, slot) == slot);
+    // The lowest free descriptor may be the slot itself.
+    if (file >= 0 && file != slot)
+        close(file);
+    return placed;
+}
+
 } // namespace
 
 void warmPictureJob()
@@ -311,12 +325,15 @@ void warmPictureJob()
         return;
     mallopt(M_MMAP_THRESHOLD, kHeapMapBytes);
     mallopt(M_TRIM_THRESHOLD, kHeapMapBytes);
-    QBuffer buffer(&warmingPhoto());
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    reader.setScaledSize(kWarmingPhotoSize.scaled(kWarmingBox, Qt::KeepAspectRatio));
-    reader.read();
+    // The picture job's own route over its slots, which are free while the
+    // process waits: its file read through QFile, the reader's checks and the
+    // result mapped. Over a buffer instead, a picture's first decode in the
+    // process paid about 1.5 ms more for the code and pages of that route.
+    if (memoryFileAt(kWorkerFileSlot, warmingPhoto()) && memoryFileAt(kWorkerResultSlot, QByteArray()))
+        decodePicture(std::to_string(kWarmingBox.width()) + ":" + std::to_string(kWarmingBox.height()) + ":"
+                      + std::to_string(kWarmingPhotoSize.width() * kWarmingPhotoSize.height()));
+    close(kWorkerFileSlot);
+    close(kWorkerResultSlot);
     // Qt scales a photo on its pool's threads; they end here, before the
     // confinement, which binds the calling thread only.
     QThreadPool::globalInstance()->waitForDone();

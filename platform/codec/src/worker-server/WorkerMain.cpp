@@ -286,10 +286,12 @@ bool handToWaiting(std::vector<Running>& running, ravel::WorkerRequest& request)
     return false;
 }
 
-// The most processes that wait at once: one a core.
+// The most processes that wait at once: one a core. Read once: the C
+// library reads a file of the kernel's for it on every call.
 long mostWaiting()
 {
-    return std::max(2L, sysconf(_SC_NPROCESSORS_ONLN));
+    static const long most = std::max(2L, sysconf(_SC_NPROCESSORS_ONLN));
+    return most;
 }
 
 bool waiting(const Running& job)
@@ -344,8 +346,11 @@ int serve(ravel::ExtraJobs* extra)
     ravel::prepareSandbox();
     ravel::warmDecoders();
     std::vector<Running> running;
+    // Kept from turn to turn: each heap page the server writes after a fork
+    // is copied for it (a fault of about 0.1 ms on a virtual machine).
+    std::vector<pollfd> watched;
     for (;;) {
-        std::vector<pollfd> watched{{kChannelSlot, POLLIN, 0}};
+        watched.assign(1, {kChannelSlot, POLLIN, 0});
         auto nearest = std::chrono::milliseconds(-1);
         const auto now = std::chrono::steady_clock::now();
         for (const Running& job : running) {
