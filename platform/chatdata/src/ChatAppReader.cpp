@@ -18,6 +18,9 @@ constexpr std::size_t kKeysPerQuery = 1024;
 constexpr std::size_t kChatReaders = 3;
 // The messages of a chat a twin holds ahead of the keeper when the chats are not lent in stretches.
 constexpr std::size_t kMessagesAhead = 4096;
+// The messages a pass through the table holds before they are visited: their
+// texts' blocks are made once a batch, not once a message.
+constexpr std::size_t kMessagesPassedAtOnce = 512;
 
 } // namespace
 
@@ -37,6 +40,8 @@ std::string ChatAppReader::ReadingAgain::chatRows(const MessageKeys& messageKeys
 
 std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKeys) const
 {
+    if (wholeTable)
+        return std::string();
     std::string where = " WHERE "
         + (chatless ? messageKeys.chatless : messageKeys.chat + " = ?" + std::to_string(kChatParameter));
     if (!keys.empty()) {
@@ -51,7 +56,7 @@ std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKey
 
 void ChatAppReader::ReadingAgain::bind(SqlStatement& query) const
 {
-    if (!chatless)
+    if (!chatless && !wholeTable)
         query.bind(kChatParameter, chat);
     for (std::size_t i = 0; i < keys.size(); ++i)
         query.bind(static_cast<int>(kFirstKeyParameter + i), keys[i]);
@@ -241,6 +246,57 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
     read = read && (chat.messages.empty() || handOn(stretches, chat));
     chat.releaseMessages();
     return read;
+}
+
+bool ChatAppReader::readThroughAgain(const ChatAppFiles& files, devdata_chat_data& data,
+                                     const std::unordered_set<const devdata_chat*>& chats, const MessageVisit& visit,
+                                     const ReadStop& stop)
+{
+    m_failedForLackOfSpace = false;
+    if (!readsThroughAgain())
+        return fail("its messages cannot be read in one pass.");
+    ReadingAgain again;
+    again.wholeTable = true;
+    Passing passing{chats, visit, stop, {}, {}, {}, false};
+    passing.holding.messagesRead = true;
+    passing.of.reserve(kMessagesPassedAtOnce);
+    const ReadStop going([&] { return !stop.stopped() && !passing.ended; });
+    m_again = &again;
+    m_passing = &passing;
+    bool read = readMessages(files, data, going) && !going.stopped();
+    m_again = nullptr;
+    m_passing = nullptr;
+    read = read && passing.visitHeld();
+    passing.holding.releaseMessages();
+    return read;
+}
+
+void ChatAppReader::passOn(FinishedMessage& finished, devdata_chat_data& data)
+{
+    if (!finished.chat || m_passing->ended)
+        return;
+    placeMessage(m_passing->holding, std::move(finished.message), data, finished.sender, finished.avatar);
+    m_passing->of.push_back(finished.chat);
+    if (m_passing->of.size() >= kMessagesPassedAtOnce)
+        m_passing->visitHeld();
+}
+
+bool ChatAppReader::Passing::visitHeld()
+{
+    for (std::size_t i = 0; i < of.size() && !ended; ++i) {
+        ended = stop.stopped();
+        if (ended || past.count(of[i]) != 0)
+            continue;
+        const Visit next = visit(*of[i], holding, i);
+        ended = next == Visit::End;
+        if (next == Visit::PastChat)
+            past.insert(of[i]);
+    }
+    of.clear();
+    // The room of the messages' vector is kept for the next batch; their texts' blocks go.
+    holding.messages.clear();
+    holding.texts.clear();
+    return !ended;
 }
 
 bool ChatAppReader::readMessagesOfChats(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)

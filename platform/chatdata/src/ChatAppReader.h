@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,24 @@ public:
     // False as readAgain, or once stretchRead said false.
     bool readAgainInStretches(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
                               std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop);
+    // Whether readThroughAgain reads this reader's chats: its message query
+    // needs nothing of a chat to read them all in the table's own order.
+    virtual bool readsThroughAgain() const { return false; }
+    // What readThroughAgain's visitor says of each message: read on, read on
+    // past the rest of its chat's, or end the read.
+    enum class Visit { On, PastChat, End };
+    // A message of chat read through again: message index of holding, which
+    // holds it only for the call.
+    using MessageVisit = std::function<Visit(devdata_chat& chat, const devdata_chat& holding, std::size_t index)>;
+    // After a whole read() of data: the messages of chats read again through
+    // one pass over the message table in its own order, no index, each made
+    // as readAgain makes it and handed to visit on this thread, a chat's in
+    // no particular order; the others are not made. A table of any size
+    // costs a few hundred messages held. False as readAgain, or once visit
+    // said End.
+    bool readThroughAgain(const ChatAppFiles& files, devdata_chat_data& data,
+                          const std::unordered_set<const devdata_chat*>& chats, const MessageVisit& visit,
+                          const ReadStop& stop);
     // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
     void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
     // Once read() has its chats: a reader of the same chats on a connection
@@ -394,6 +413,9 @@ protected:
             if ((++rows & 0x3ff) == 0 && stop.stopped())
                 return false;
             devdata_chat* chat = m_again && m_again->chatless ? m_chatless : chats.find(messages.integer(chatColumn));
+            // Read through, a row of no chat of the table is the chatless chat's.
+            if (!chat && m_again && m_again->wholeTable)
+                chat = m_chatless;
             if (chat)
                 visit(*chat);
         }
@@ -470,9 +492,13 @@ protected:
         if (m_again) {
             FinishedMessage finished;
             return forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat& chat) {
+                if (m_passing && !m_passing->wants(chat))
+                    return;
                 decode(row);
                 make(row, chat, finished);
-                if (m_handing)
+                if (m_passing)
+                    passOn(finished, data);
+                else if (m_handing)
                     m_handing->add(finished);
                 else
                     keepMessage(finished, data);
@@ -545,6 +571,8 @@ private:
         bool chatless = false;
         // Read for the first time: its files go into the result's list.
         bool listsFiles = false;
+        // Every chat's rows, in the table's own order (readThroughAgain).
+        bool wholeTable = false;
         std::vector<std::int64_t> keys;
 
         std::string selection(const MessageKeys& messageKeys) const;
@@ -552,6 +580,25 @@ private:
         // The rows of the chat: its key bound as ?1, or chatless.
         std::string chatRows(const MessageKeys& messageKeys) const;
     };
+    // A pass of readThroughAgain: the chats it makes messages of, and those
+    // made, held until a batch is full, each with its chat.
+    struct Passing
+    {
+        const std::unordered_set<const devdata_chat*>& chats;
+        const MessageVisit& visit;
+        // Asked before each visit: a stop visits nothing more.
+        const ReadStop& stop;
+        std::unordered_set<const devdata_chat*> past;
+        devdata_chat holding;
+        std::vector<devdata_chat*> of;
+        bool ended = false;
+
+        bool wants(const devdata_chat& chat) const { return chats.count(&chat) != 0 && past.count(&chat) == 0; }
+        // Visits the messages held and lets them go; false once visit said End or stop came.
+        bool visitHeld();
+    };
+    // Holds a message made in a pass, visiting the batch once full.
+    void passOn(FinishedMessage& finished, devdata_chat_data& data);
     // again for chat: false when chat is none of the reader's.
     bool startAgain(const devdata_chat& chat, ReadingAgain& again) const;
     // The keys of a chat's rows in its order, for the chat last read in
@@ -593,6 +640,7 @@ private:
     bool m_dropsMessages = false;
     ReadingAgain* m_again = nullptr;
     Stretches* m_stretches = nullptr;
+    Passing* m_passing = nullptr;
     // Where a twin reading for the first read hands its messages.
     ChatHandOver::Reader* m_handing = nullptr;
     ChatOrder m_order;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <unordered_set>
 
 namespace ravel {
 
@@ -176,6 +178,42 @@ bool ChatRereader::readInStretches(devdata_chat& chat, std::uint32_t limit,
     reader.askWhileReadingAgain(ReadStop::never());
     noteFailure(reader, chat, read, refused || stop.stopped());
     return read;
+}
+
+bool ChatRereader::readsThrough(const devdata_chat& chat)
+{
+    const ChatRereader* rereader = of(chat);
+    return rereader && rereader->m_reader->readsThroughAgain();
+}
+
+bool ChatRereader::readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageVisit& visit,
+                               const ReadStop& stop)
+{
+    std::map<ChatRereader*, std::pair<devdata_chat_data*, std::unordered_set<const devdata_chat*>>> results;
+    for (devdata_chat* chat : chats) {
+        if (!readsThrough(*chat))
+            return false;
+        auto& result = results[of(*chat)];
+        result.first = chat->result;
+        result.second.insert(chat);
+    }
+    for (auto& [rereader, result] : results) {
+        // The pass reads no chat of its own: a read of any chat goes on beside it.
+        const devdata_chat pass;
+        const Lease lease(*rereader, pass, stop);
+        if (!lease.reader())
+            return false;
+        ChatAppReader& reader = *lease.reader();
+        reader.askWhileReadingAgain(stop);
+        const bool read = reader.readThroughAgain(*rereader->m_files, *result.first, result.second, visit, stop);
+        reader.askWhileReadingAgain(ReadStop::never());
+        if (!read) {
+            if (!stop.stopped())
+                ChatDataLog::write("A pass through the messages gave nothing: %s", reader.errorText().c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace ravel

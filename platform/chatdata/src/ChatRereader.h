@@ -48,6 +48,14 @@ public:
     static bool readInStretches(devdata_chat& chat, std::uint32_t limit, const ChatAppReader::StretchRead& stretchRead,
                                 const ReadStop& stop);
 
+    // Whether readThrough reads the chat: one of a result handed out whose reader reads its table through.
+    static bool readsThrough(const devdata_chat& chat);
+    // ChatAppReader::readThroughAgain of the chats, each of which readsThrough:
+    // one pass a result, on a reader no other read uses, beside reads of
+    // single chats. False once one fails.
+    static bool readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageVisit& visit,
+                            const ReadStop& stop);
+
 private:
     class Lease;
 

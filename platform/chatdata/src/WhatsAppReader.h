@@ -21,6 +21,8 @@ public:
 
     bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     std::unique_ptr<ChatAppReader> twin() const override;
+    // Its message query keys no chat but by its WHERE: one pass reads them all.
+    bool readsThroughAgain() const override { return true; }
 
     struct MessageRow;
 

@@ -20,10 +20,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 Q_DECLARE_METATYPE(devdata_data_category_t)
@@ -234,6 +236,54 @@ struct LentChats
     std::vector<Chat*> chats;
 };
 
+// What a pass through the message table gave, by chat.
+struct Passed
+{
+    std::map<const Chat*, std::vector<SnapshotMessage>> messages;
+    std::size_t visits = 0;
+    // A chat passed by once it gave this many, the pass ended or stopped
+    // after this many messages in all; 0: never.
+    std::size_t pastAfter = 0;
+    std::size_t endAfter = 0;
+    std::size_t stopAfter = 0;
+
+    static int visit(Chat* chat, const Chat* holding, uint32_t index, void* context)
+    {
+        auto* passed = static_cast<Passed*>(context);
+        ++passed->visits;
+        ChatMessage* message = nullptr;
+        std::vector<SnapshotMessage>& mine = passed->messages[chat];
+        if (devdata_chat_get_message_index_at(holding, index, &message))
+            mine.push_back(ChatDataSnapshot::takeMessage(message));
+        if (passed->endAfter > 0 && passed->visits >= passed->endAfter)
+            return DEVDATA_VISIT_END;
+        return passed->pastAfter > 0 && mine.size() >= passed->pastAfter ? DEVDATA_VISIT_PAST_CHAT : DEVDATA_VISIT_ON;
+    }
+    static bool stopped(void* context)
+    {
+        const auto* passed = static_cast<Passed*>(context);
+        return passed->stopAfter > 0 && passed->visits >= passed->stopAfter;
+    }
+};
+
+// Messages in an order of their own, to compare those read in any order.
+std::vector<SnapshotMessage> sorted(std::vector<SnapshotMessage> messages)
+{
+    std::sort(messages.begin(), messages.end(), [](const SnapshotMessage& a, const SnapshotMessage& b) {
+        return std::tie(a.id, a.text, a.realDate) < std::tie(b.id, b.text, b.realDate);
+    });
+    return messages;
+}
+
+// The chats of a held parse's one result.
+std::vector<Chat*> chatsOf(const HeldParse& parse)
+{
+    std::vector<Chat*> chats(parse.firstReads.at(0).chats.size(), nullptr);
+    for (std::size_t c = 0; c < chats.size(); ++c)
+        devdata_chat_data_get_chat_index_at(parse.results[0].data, static_cast<uint32_t>(c), &chats[c]);
+    return chats;
+}
+
 } // namespace
 
 class TestChatDataRead : public QObject
@@ -263,6 +313,9 @@ private slots:
     void readsOneChatTwiceAtOnceInTurn_data() { addAppRows(); }
     void readsOneChatTwiceAtOnceInTurn();
     void aReadWaitingForAnotherEndsAtItsStop();
+    void readsChatsThroughAsTheirReadsAgain_data() { addAppRows(); }
+    void readsChatsThroughAsTheirReadsAgain();
+    void aPassThroughEndsAtItsStopAtOnce();
 
 private:
     QTemporaryDir m_work;
@@ -865,6 +918,75 @@ void TestChatDataRead::aReadWaitingForAnotherEndsAtItsStop()
     QCOMPARE(waiting.taken.load(), 0);
     QVERIFY(first.get());
     QCOMPARE(holding.messages, partner.first.messages.size());
+}
+
+// One pass over the message table gives each chat asked the messages a read
+// again gives it (in an order of the table's); a chat not asked gives none, a
+// chat passed by no more. Apps whose chats are read one by one are not read so.
+void TestChatDataRead::readsChatsThroughAsTheirReadsAgain()
+{
+    QFETCH(devdata_data_category_t, app);
+    HeldParse parse(m_backup, app);
+    QCOMPARE(parse.results.size(), size_t(1));
+    const SnapshotResult& first = parse.firstReads[0];
+    std::vector<Chat*> chats = chatsOf(parse);
+    QVERIFY(chats.size() >= 3);
+    QVERIFY(std::find(chats.begin(), chats.end(), nullptr) == chats.end());
+    const bool whatsApp = app == DEVDATA_CATEGORY_WHATSAPP || app == DEVDATA_CATEGORY_WHATSAPP_BUSINESS;
+    bool through = !whatsApp;
+    QVERIFY(devdata_chat_get_reads_through(chats[0], &through));
+    QCOMPARE(through, whatsApp);
+    Passed all;
+    const bool read = devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, nullptr, &all);
+    QCOMPARE(read, whatsApp);
+    if (!whatsApp) {
+        QCOMPARE(all.visits, std::size_t(0));
+        return;
+    }
+    // The chatless chat's rows among them.
+    QCOMPARE(first.chats.back().id, std::string(DEVDATA_CHATLESS_CHAT_ID));
+    for (std::size_t c = 0; c < chats.size(); ++c)
+        QVERIFY2(sorted(all.messages[chats[c]]) == sorted(first.chats[c].messages), first.chats[c].name.c_str());
+
+    SnapshotChat partnerFirst;
+    Chat* partner = parse.partnerChat(app, &partnerFirst);
+    QVERIFY(partner && partnerFirst.messages.size() >= 2);
+    Passed alone;
+    QVERIFY(devdata_chats_read_through(&partner, 1, &Passed::visit, nullptr, &alone));
+    QCOMPARE(alone.messages.size(), std::size_t(1));
+    QVERIFY(sorted(alone.messages[partner]) == sorted(partnerFirst.messages));
+    Passed passedBy;
+    passedBy.pastAfter = 1;
+    QVERIFY(devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, nullptr, &passedBy));
+    for (std::size_t c = 0; c < chats.size(); ++c)
+        QCOMPARE(passedBy.messages[chats[c]].size(), std::min<std::size_t>(first.chats[c].messages.size(), 1));
+    // No chats where some are counted are refused.
+    QVERIFY(!devdata_chats_read_through(nullptr, 1, &Passed::visit, nullptr, &alone));
+}
+
+// A stop, or a visit that ends the pass, ends it at once: no message is
+// visited after; the next pass reads everything again.
+void TestChatDataRead::aPassThroughEndsAtItsStopAtOnce()
+{
+    HeldParse parse(m_backup, DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(parse.results.size(), size_t(1));
+    std::vector<Chat*> chats = chatsOf(parse);
+    std::size_t messages = 0;
+    for (const SnapshotChat& chat : parse.firstReads[0].chats)
+        messages += chat.messages.size();
+    QVERIFY(messages > 600);
+    Passed stopped;
+    stopped.stopAfter = 300;
+    QVERIFY(!devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, &Passed::stopped,
+                                        &stopped));
+    QCOMPARE(stopped.visits, std::size_t(300));
+    Passed ended;
+    ended.endAfter = 3;
+    QVERIFY(!devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, nullptr, &ended));
+    QCOMPARE(ended.visits, std::size_t(3));
+    Passed all;
+    QVERIFY(devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, nullptr, &all));
+    QCOMPARE(all.visits, messages);
 }
 
 QTEST_GUILESS_MAIN(TestChatDataRead)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "QChatRowsSearch.h"
+#include "QHeldChatRows.h"
+
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
+// Tells which held chats hold a row that matches through one pass over their
+// app's message table in its own order, no index (devdata_chats_read_through):
+// a heavy user's chats read one after another cost a seek a message. A
+// message's rows are made and asked only where its texts may match, and a
+// chat's messages after its first match are not made. Each chat's rows are
+// counted as its scan counted them: a chat whose count differs, like one the
+// pass could not read, is never taken to hold none.
+class QChatRowsPass
+{
+public:
+    QChatRowsPass(const QChatRowsSearch::Match& match, const QChatRowsSearch::MayMatch& mayMatch,
+                  const std::atomic<bool>& stopped);
+
+    // Whether the pass reads the chat: its app's messages are read so.
+    static bool reads(const QChatRowsSearch::Chat& chat);
+    // Whether each chat (each one the pass reads) holds a match, or could not
+    // be read; nothing once stopped.
+    std::vector<char> search(const std::vector<const QChatRowsSearch::Chat*>& chats);
+
+private:
+    struct Searched
+    {
+        const QChatRowsSearch::Chat* chat = nullptr;
+        int rows = 0;
+        // A row matched, or came past the rows counted.
+        bool holds = false;
+    };
+
+    static int onMessage(::Chat* chat, const ::Chat* holding, uint32_t index, void* context);
+    static bool askStopped(void* context);
+    int visit(Searched& searched, const ::Chat* holding, uint32_t index);
+
+    const QChatRowsSearch::Match& m_match;
+    const QChatRowsSearch::MayMatch& m_mayMatch;
+    const std::atomic<bool>& m_stopped;
+    QHeldChatRows::Reader m_rows;
+    std::unordered_map<const ::Chat*, Searched> m_searched;
+};
