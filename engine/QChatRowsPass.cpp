@@ -52,8 +52,10 @@ int QChatRowsPass::onMessage(::Chat* chat, const ::Chat* holding, uint32_t index
     if (pass->m_stopped)
         return DEVDATA_VISIT_END;
     const auto searched = pass->m_searched.find(chat);
-    return searched == pass->m_searched.end() ? DEVDATA_VISIT_PAST_CHAT
-                                              : pass->visit(searched->second, holding, index);
+    // Found by another part of the pass, or none of those asked.
+    if (searched == pass->m_searched.end() || searched->second.holds)
+        return DEVDATA_VISIT_PAST_CHAT;
+    return pass->visit(searched->second, holding, index);
 }
 
 bool QChatRowsPass::askStopped(void* context) { return static_cast<QChatRowsPass*>(context)->m_stopped.load(); }

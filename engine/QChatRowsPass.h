@@ -8,8 +8,9 @@
 #include <vector>
 
 // Tells which held chats hold a row that matches through one pass over their
-// app's message table in its own order, no index (devdata_chats_read_through):
-// a heavy user's chats read one after another cost a seek a message. A
+// app's message table in its own order, no index, a few parts of it at once
+// (devdata_chats_read_through, whose visits come one at a time): a heavy
+// user's chats read one after another cost a seek a message. A
 // message's rows are made and asked only where its texts may match, and a
 // chat's messages after its first match are not made. Each chat's rows are
 // counted as its scan counted them: a chat whose count differs, like one the

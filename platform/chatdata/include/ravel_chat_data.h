@@ -351,10 +351,13 @@ bool devdata_chat_get_reads_through(Chat* chat, bool* through);
 /* Reads the messages of the count chats again (each of which
  * devdata_chat_get_reads_through says it reads) through one pass over their
  * result's message table in the table's own order, no index, one pass a
- * result: each message made as devdata_chat_read_messages makes it and given
- * to visit on the calling thread, a chat's messages in no particular order;
- * the other chats' messages are not made. It holds a few hundred messages at
- * a time, and reads beside reads of single chats. stopped (NULL: never) is
+ * result, read in parts at once on readers of the result's own (as many as
+ * devdata_chat_open_readers opens, one left for the read of a chat): each
+ * message made as devdata_chat_read_messages makes it and given to visit on
+ * the parts' threads, one call at a time, a chat's messages in no particular
+ * order; the other chats' messages are not made. Each part holds a few
+ * hundred messages at a time, and reads beside reads of single chats; once
+ * stopped or ended, no message is visited any more. stopped (NULL: never) is
  * asked as by devdata_chat_read_messages. False when stopped, when visit
  * said end, when a chat is not one it reads or when a database can no longer
  * be read. */

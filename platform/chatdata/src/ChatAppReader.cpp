@@ -40,8 +40,11 @@ std::string ChatAppReader::ReadingAgain::chatRows(const MessageKeys& messageKeys
 
 std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKeys) const
 {
-    if (wholeTable)
-        return std::string();
+    if (wholeTable) {
+        return part.last < part.first ? std::string()
+                                      : " WHERE " + messageKeys.key + " BETWEEN ?" + std::to_string(kChatParameter)
+                + " AND ?" + std::to_string(kChatParameter + 1);
+    }
     std::string where = " WHERE "
         + (chatless ? messageKeys.chatless : messageKeys.chat + " = ?" + std::to_string(kChatParameter));
     if (!keys.empty()) {
@@ -56,8 +59,12 @@ std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKey
 
 void ChatAppReader::ReadingAgain::bind(SqlStatement& query) const
 {
-    if (!chatless && !wholeTable)
+    if (wholeTable && part.first <= part.last) {
+        query.bind(kChatParameter, part.first);
+        query.bind(kChatParameter + 1, part.last);
+    } else if (!chatless && !wholeTable) {
         query.bind(kChatParameter, chat);
+    }
     for (std::size_t i = 0; i < keys.size(); ++i)
         query.bind(static_cast<int>(kFirstKeyParameter + i), keys[i]);
 }
@@ -250,14 +257,15 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
 
 bool ChatAppReader::readThroughAgain(const ChatAppFiles& files, devdata_chat_data& data,
                                      const std::unordered_set<const devdata_chat*>& chats, const MessageVisit& visit,
-                                     const ReadStop& stop)
+                                     const ReadStop& stop, const PassPart& part)
 {
     m_failedForLackOfSpace = false;
     if (!readsThroughAgain())
         return fail("its messages cannot be read in one pass.");
     ReadingAgain again;
     again.wholeTable = true;
-    Passing passing{chats, visit, stop, {}, {}, {}, false};
+    again.part = part;
+    Passing passing{chats, visit, stop, part, {}, {}, {}, {}, false};
     passing.holding.messagesRead = true;
     passing.of.reserve(kMessagesPassedAtOnce);
     const ReadStop going([&] { return !stop.stopped() && !passing.ended; });
@@ -275,27 +283,58 @@ void ChatAppReader::passOn(FinishedMessage& finished, devdata_chat_data& data)
 {
     if (!finished.chat || m_passing->ended)
         return;
-    placeMessage(m_passing->holding, std::move(finished.message), data, finished.sender, finished.avatar);
+    Passing::Names& names = m_passing->names[finished.chat];
+    if (!names.sharedSender || names.sender != finished.sender) {
+        names.sender = finished.sender;
+        names.sharedSender = data.shared(finished.sender);
+    }
+    if (!names.sharedAvatar || names.avatar != finished.avatar) {
+        names.avatar = finished.avatar;
+        names.sharedAvatar = data.shared(finished.avatar);
+    }
+    placeMessage(m_passing->holding, std::move(finished.message), names.sharedSender, names.sharedAvatar);
     m_passing->of.push_back(finished.chat);
     if (m_passing->of.size() >= kMessagesPassedAtOnce)
         m_passing->visitHeld();
 }
 
+bool ChatAppReader::messageKeyRange(std::int64_t& first, std::int64_t& last)
+{
+    const MessageKeys keys = messageKeys();
+    SqlStatement range(m_database.handle(), "SELECT min(" + keys.key + "), max(" + keys.key + ") FROM " + keys.from);
+    if (!range.isValid() || !range.step())
+        return fail("the message table cannot be read.");
+    first = range.integer(0);
+    last = range.isNull(1) ? first - 1 : range.integer(1);
+    return true;
+}
+
 bool ChatAppReader::Passing::visitHeld()
 {
+    std::unique_lock<std::mutex> lock;
+    if (part.visiting)
+        lock = std::unique_lock<std::mutex>(*part.visiting);
     for (std::size_t i = 0; i < of.size() && !ended; ++i) {
         ended = stop.stopped();
         if (ended || past.count(of[i]) != 0)
             continue;
+        // Passed by in another part: this one makes no more of it either.
+        if (part.passedBy && part.passedBy->count(of[i]) != 0) {
+            past.insert(of[i]);
+            continue;
+        }
         const Visit next = visit(*of[i], holding, i);
         ended = next == Visit::End;
-        if (next == Visit::PastChat)
+        if (next == Visit::PastChat) {
             past.insert(of[i]);
+            if (part.passedBy)
+                part.passedBy->insert(of[i]);
+        }
     }
     of.clear();
-    // The room of the messages' vector is kept for the next batch; their texts' blocks go.
+    // The room of the messages and of their texts is kept for the next batch.
     holding.messages.clear();
-    holding.texts.clear();
+    holding.texts.reuse();
     return !ended;
 }
 

@@ -25,8 +25,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -76,9 +78,22 @@ public:
     // no particular order; the others are not made. A table of any size
     // costs a few hundred messages held. False as readAgain, or once visit
     // said End.
+    // A part of a pass that readers of their own read at once: the rows of
+    // row keys first to last (every row when last < first), the lock that
+    // makes their visits one at a time, and the chats passed by, under it.
+    struct PassPart
+    {
+        std::int64_t first;
+        std::int64_t last;
+        std::mutex* visiting;
+        std::unordered_set<const devdata_chat*>* passedBy;
+    };
     bool readThroughAgain(const ChatAppFiles& files, devdata_chat_data& data,
                           const std::unordered_set<const devdata_chat*>& chats, const MessageVisit& visit,
-                          const ReadStop& stop);
+                          const ReadStop& stop, const PassPart& part);
+    // The least and greatest row key of the message table, for its parts;
+    // false when it cannot be read.
+    bool messageKeyRange(std::int64_t& first, std::int64_t& last);
     // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
     void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
     // Once read() has its chats: a reader of the same chats on a connection
@@ -211,6 +226,11 @@ protected:
     void placeMessage(devdata_chat& chat, MadeMessage&& message, devdata_chat_data& data,
                       const std::string& sender, const std::string& avatar)
     {
+        placeMessage(chat, std::move(message), data.shared(sender), data.shared(avatar));
+    }
+    // The same with its sender's and picture's shared names.
+    void placeMessage(devdata_chat& chat, MadeMessage&& message, const std::string* sender, const std::string* avatar)
+    {
         ChatText::showNul(message.text);
         devdata_chat_message kept;
         static_cast<MessageFacts&>(kept) = message;
@@ -218,8 +238,8 @@ protected:
         kept.text = chat.texts.keep(message.text);
         if (message.attachment)
             kept.attachment = keptAttachment(chat.texts, *message.attachment);
-        kept.contactName = data.shared(sender);
-        kept.avatar = data.shared(avatar);
+        kept.contactName = sender;
+        kept.avatar = avatar;
         chat.messages.push_back(std::move(kept));
         if (m_stretches && chat.messages.size() >= m_stretches->limit)
             handOn(*m_stretches, chat);
@@ -571,8 +591,10 @@ private:
         bool chatless = false;
         // Read for the first time: its files go into the result's list.
         bool listsFiles = false;
-        // Every chat's rows, in the table's own order (readThroughAgain).
+        // Every chat's rows, in the table's own order (readThroughAgain), of
+        // row keys first to last when it is read in parts.
         bool wholeTable = false;
+        PassPart part{0, -1, nullptr, nullptr};
         std::vector<std::int64_t> keys;
 
         std::string selection(const MessageKeys& messageKeys) const;
@@ -588,7 +610,19 @@ private:
         const MessageVisit& visit;
         // Asked before each visit: a stop visits nothing more.
         const ReadStop& stop;
+        const PassPart& part;
+        // The chats this part passed by, read on its thread alone.
         std::unordered_set<const devdata_chat*> past;
+        // The shared names of each chat's last sender and picture: asked of
+        // the result under its lock, they kept the parts waiting on each other.
+        struct Names
+        {
+            std::string sender;
+            const std::string* sharedSender = nullptr;
+            std::string avatar;
+            const std::string* sharedAvatar = nullptr;
+        };
+        std::unordered_map<const devdata_chat*, Names> names;
         devdata_chat holding;
         std::vector<devdata_chat*> of;
         bool ended = false;

@@ -240,7 +240,8 @@ struct LentChats
 struct Passed
 {
     std::map<const Chat*, std::vector<SnapshotMessage>> messages;
-    std::size_t visits = 0;
+    // Visits come one at a time, the stop is asked from any thread.
+    std::atomic<std::size_t> visits{0};
     // A chat passed by once it gave this many, the pass ended or stopped
     // after this many messages in all; 0: never.
     std::size_t pastAfter = 0;
@@ -250,12 +251,12 @@ struct Passed
     static int visit(Chat* chat, const Chat* holding, uint32_t index, void* context)
     {
         auto* passed = static_cast<Passed*>(context);
-        ++passed->visits;
+        const std::size_t visits = ++passed->visits;
         ChatMessage* message = nullptr;
         std::vector<SnapshotMessage>& mine = passed->messages[chat];
         if (devdata_chat_get_message_index_at(holding, index, &message))
             mine.push_back(ChatDataSnapshot::takeMessage(message));
-        if (passed->endAfter > 0 && passed->visits >= passed->endAfter)
+        if (passed->endAfter > 0 && visits >= passed->endAfter)
             return DEVDATA_VISIT_END;
         return passed->pastAfter > 0 && mine.size() >= passed->pastAfter ? DEVDATA_VISIT_PAST_CHAT : DEVDATA_VISIT_ON;
     }
@@ -940,7 +941,7 @@ void TestChatDataRead::readsChatsThroughAsTheirReadsAgain()
     const bool read = devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, nullptr, &all);
     QCOMPARE(read, whatsApp);
     if (!whatsApp) {
-        QCOMPARE(all.visits, std::size_t(0));
+        QCOMPARE(all.visits.load(), std::size_t(0));
         return;
     }
     // The chatless chat's rows among them.
@@ -979,14 +980,14 @@ void TestChatDataRead::aPassThroughEndsAtItsStopAtOnce()
     stopped.stopAfter = 300;
     QVERIFY(!devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, &Passed::stopped,
                                         &stopped));
-    QCOMPARE(stopped.visits, std::size_t(300));
+    QCOMPARE(stopped.visits.load(), std::size_t(300));
     Passed ended;
     ended.endAfter = 3;
     QVERIFY(!devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, nullptr, &ended));
-    QCOMPARE(ended.visits, std::size_t(3));
+    QCOMPARE(ended.visits.load(), std::size_t(3));
     Passed all;
     QVERIFY(devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Passed::visit, nullptr, &all));
-    QCOMPARE(all.visits, messages);
+    QCOMPARE(all.visits.load(), messages);
 }
 
 QTEST_GUILESS_MAIN(TestChatDataRead)
