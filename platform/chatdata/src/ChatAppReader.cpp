@@ -283,16 +283,8 @@ void ChatAppReader::passOn(FinishedMessage& finished, devdata_chat_data& data)
 {
     if (!finished.chat || m_passing->ended)
         return;
-    Passing::Names& names = m_passing->names[finished.chat];
-    if (!names.sharedSender || names.sender != finished.sender) {
-        names.sender = finished.sender;
-        names.sharedSender = data.shared(finished.sender);
-    }
-    if (!names.sharedAvatar || names.avatar != finished.avatar) {
-        names.avatar = finished.avatar;
-        names.sharedAvatar = data.shared(finished.avatar);
-    }
-    placeMessage(m_passing->holding, std::move(finished.message), names.sharedSender, names.sharedAvatar);
+    placeMessage(m_passing->holding, std::move(finished.message), m_passing->shared(finished.sender, data),
+                 m_passing->shared(finished.avatar, data));
     m_passing->of.push_back(finished.chat);
     if (m_passing->of.size() >= kMessagesPassedAtOnce)
         m_passing->visitHeld();
@@ -307,6 +299,12 @@ bool ChatAppReader::messageKeyRange(std::int64_t& first, std::int64_t& last)
     first = range.integer(0);
     last = range.isNull(1) ? first - 1 : range.integer(1);
     return true;
+}
+
+const std::string* ChatAppReader::Passing::shared(const std::string& name, devdata_chat_data& data)
+{
+    const auto known = names.find(name);
+    return known != names.end() ? known->second : names.emplace(name, data.shared(name)).first->second;
 }
 
 bool ChatAppReader::Passing::visitHeld()

@@ -613,16 +613,11 @@ private:
         const PassPart& part;
         // The chats this part passed by, read on its thread alone.
         std::unordered_set<const devdata_chat*> past;
-        // The shared names of each chat's last sender and picture: asked of
-        // the result under its lock, they kept the parts waiting on each other.
-        struct Names
-        {
-            std::string sender;
-            const std::string* sharedSender = nullptr;
-            std::string avatar;
-            const std::string* sharedAvatar = nullptr;
-        };
-        std::unordered_map<const devdata_chat*, Names> names;
+        // The shared names of the senders and pictures met: asked of the
+        // result under its lock, they kept the parts waiting on each other.
+        std::unordered_map<std::string, const std::string*> names;
+
+        const std::string* shared(const std::string& name, devdata_chat_data& data);
         devdata_chat holding;
         std::vector<devdata_chat*> of;
         bool ended = false;
