@@ -25,11 +25,14 @@ std::vector<char> QChatRowsPass::search(const std::vector<const QChatRowsSearch:
     m_searched.clear();
     std::vector<::Chat*> read;
     for (const QChatRowsSearch::Chat* chat : chats) {
-        if (m_searched.emplace(chat->read.chat, Searched{chat}).second)
+        const auto searched = m_searched.try_emplace(chat->read.chat);
+        if (searched.second) {
+            searched.first->second.chat = chat;
             read.push_back(chat->read.chat);
+        }
     }
-    const bool passed = devdata_chats_read_through(read.data(), static_cast<uint32_t>(read.size()), &onMessage,
-                                                   &askStopped, this);
+    const bool passed = devdata_chats_read_through(read.data(), static_cast<uint32_t>(read.size()), &onSketch,
+                                                   &onMessage, &askStopped, this);
     if (m_stopped)
         return {};
     if (!passed)
@@ -40,10 +43,19 @@ std::vector<char> QChatRowsPass::search(const std::vector<const QChatRowsSearch:
         const Searched& searched = m_searched.at(chat->read.chat);
         // The database changed under the chat since its scan.
         if (passed && !searched.holds && searched.rows != chat->read.rows)
-            MMLog("[UI] A chat searched made %d rows of the %d its outline counted.", searched.rows, chat->read.rows);
+            MMLog("[UI] A chat searched made %d rows of the %d its outline counted.", searched.rows.load(),
+                  chat->read.rows);
         holds.push_back(!passed || searched.holds || searched.rows != chat->read.rows);
     }
     return holds;
+}
+
+bool QChatRowsPass::onSketch(::Chat* chat, const ::Chat* holding, uint32_t index, void* context)
+{
+    auto* pass = static_cast<QChatRowsPass*>(context);
+    const auto searched = pass->m_searched.find(chat);
+    return !pass->m_stopped && searched != pass->m_searched.end() && !searched->second.holds
+        && pass->sift(searched->second, holding, index);
 }
 
 int QChatRowsPass::onMessage(::Chat* chat, const ::Chat* holding, uint32_t index, void* context)
@@ -60,25 +72,31 @@ int QChatRowsPass::onMessage(::Chat* chat, const ::Chat* holding, uint32_t index
 
 bool QChatRowsPass::askStopped(void* context) { return static_cast<QChatRowsPass*>(context)->m_stopped.load(); }
 
-int QChatRowsPass::visit(Searched& searched, const ::Chat* holding, uint32_t index)
+bool QChatRowsPass::sift(Searched& searched, const ::Chat* holding, uint32_t index)
 {
     const QChatTreeBuilder::RowTexts texts = QChatTreeBuilder::rowTextsAt(holding, index);
     if (!texts.makesRow)
-        return DEVDATA_VISIT_ON;
+        return false;
     // Rows the scan did not count are no rows of the chat it counted: none is asked.
     if (++searched.rows > searched.chat->read.rows) {
         searched.holds = true;
-        return DEVDATA_VISIT_PAST_CHAT;
+        return false;
     }
-    if (!m_mayMatch(texts.text, texts.content))
-        return DEVDATA_VISIT_ON;
+    return m_mayMatch(texts.text, texts.content);
+}
+
+int QChatRowsPass::visit(Searched& searched, const ::Chat* holding, uint32_t index)
+{
     const QChatRowsSearch::Chat& chat = *searched.chat;
     QWhatsappMessageNode* days =
         m_rows.builderFor(*chat.held, chat.read.options).parserMessages(holding, index, index + 1);
+    bool holds = false;
     for (const QTreeNode* day : days->getChildrenList()) {
         for (const QTreeNode* row : day->getChildrenList())
-            searched.holds = searched.holds || m_match(*row);
+            holds = holds || m_match(*row);
     }
+    if (holds)
+        searched.holds = true;
     QFileUtil::releaseAllItem(days);
     return searched.holds ? DEVDATA_VISIT_PAST_CHAT : DEVDATA_VISIT_ON;
 }

@@ -29,8 +29,8 @@ class QChatRowsSearch : public QObject
 public:
     // Asked on the search's thread of every row until one matches.
     using Match = std::function<bool(const QTreeNode& row)>;
-    // Asked on the search's thread of a message's own text and its
-    // attachment's content, one of which a row of it shows: false only where
+    // Asked of a message's own text and its attachment's content, one of
+    // which a row of it shows, from a few threads at once: false only where
     // no row of it can match, whose rows then need not be made.
     using MayMatch = std::function<bool(std::string_view text, std::string_view content)>;
     struct Chat

@@ -265,8 +265,9 @@ bool ChatAppReader::readThroughAgain(const ChatAppFiles& files, devdata_chat_dat
     ReadingAgain again;
     again.wholeTable = true;
     again.part = part;
-    Passing passing{chats, visit, stop, part, {}, {}, {}, {}, false};
+    Passing passing{chats, visit, stop, part, {}, {}, {}, {}, {}, false};
     passing.holding.messagesRead = true;
+    passing.sketched.messagesRead = true;
     passing.of.reserve(kMessagesPassedAtOnce);
     const ReadStop going([&] { return !stop.stopped() && !passing.ended; });
     m_again = &again;
@@ -276,6 +277,7 @@ bool ChatAppReader::readThroughAgain(const ChatAppFiles& files, devdata_chat_dat
     m_passing = nullptr;
     read = read && passing.visitHeld();
     passing.holding.releaseMessages();
+    passing.sketched.releaseMessages();
     return read;
 }
 
@@ -288,6 +290,18 @@ void ChatAppReader::passOn(FinishedMessage& finished, devdata_chat_data& data)
     m_passing->of.push_back(finished.chat);
     if (m_passing->of.size() >= kMessagesPassedAtOnce)
         m_passing->visitHeld();
+}
+
+bool ChatAppReader::sifted(FinishedMessage& finished)
+{
+    if (!finished.chat)
+        return false;
+    devdata_chat& sketched = m_passing->sketched;
+    placeMessage(sketched, std::move(finished.message), nullptr, nullptr);
+    const bool whole = (*m_passing->part.sift)(*finished.chat, sketched, 0);
+    sketched.messages.clear();
+    sketched.texts.reuse();
+    return whole;
 }
 
 bool ChatAppReader::messageKeyRange(std::int64_t& first, std::int64_t& last)

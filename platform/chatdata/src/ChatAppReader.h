@@ -72,6 +72,12 @@ public:
     // A message of chat read through again: message index of holding, which
     // holds it only for the call.
     using MessageVisit = std::function<Visit(devdata_chat& chat, const devdata_chat& holding, std::size_t index)>;
+    // A message of chat read through again made only in part (its text, its
+    // attachment with no file on this computer looked up, no sender, no
+    // date): message index of holding, held only for the call. True: the
+    // message is made whole and visited. Asked on the part's thread, without
+    // the visits' lock.
+    using MessageSift = std::function<bool(devdata_chat& chat, const devdata_chat& holding, std::size_t index)>;
     // After a whole read() of data: the messages of chats read again through
     // one pass over the message table in its own order, no index, each made
     // as readAgain makes it and handed to visit on this thread, a chat's in
@@ -80,13 +86,15 @@ public:
     // said End.
     // A part of a pass that readers of their own read at once: the rows of
     // row keys first to last (every row when last < first), the lock that
-    // makes their visits one at a time, and the chats passed by, under it.
+    // makes their visits one at a time, the chats passed by, under it, and
+    // the sift of the messages made in part (null: each is made whole).
     struct PassPart
     {
         std::int64_t first;
         std::int64_t last;
         std::mutex* visiting;
         std::unordered_set<const devdata_chat*>* passedBy;
+        const MessageSift* sift;
     };
     bool readThroughAgain(const ChatAppFiles& files, devdata_chat_data& data,
                           const std::unordered_set<const devdata_chat*>& chats, const MessageVisit& visit,
@@ -498,10 +506,13 @@ protected:
     // decode(row) filling a row of each, the next makes messages of them with
     // make, the last keeps them in their chats; the rows keep their order,
     // which order tells. readThrough() only decodes.
+    // A pass through the table that sifts its messages makes each in part
+    // with sketch first, where the reader has one.
     template <typename Row, typename Decode>
     bool forEachMessageMade(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
                             const std::string& unreadable, devdata_chat_data& data, Decode decode,
-                            const MessageMaker<Row>& make, const RowOrder& order = RowOrder::byChat())
+                            const MessageMaker<Row>& make, const RowOrder& order = RowOrder::byChat(),
+                            const MessageMaker<Row>& sketch = MessageMaker<Row>())
     {
         Row row;
         if (m_dropsMessages)
@@ -515,6 +526,11 @@ protected:
                 if (m_passing && !m_passing->wants(chat))
                     return;
                 decode(row);
+                if (m_passing && m_passing->part.sift && sketch) {
+                    sketch(row, chat, finished);
+                    if (!sifted(finished))
+                        return;
+                }
                 make(row, chat, finished);
                 if (m_passing)
                     passOn(finished, data);
@@ -594,7 +610,7 @@ private:
         // Every chat's rows, in the table's own order (readThroughAgain), of
         // row keys first to last when it is read in parts.
         bool wholeTable = false;
-        PassPart part{0, -1, nullptr, nullptr};
+        PassPart part{0, -1, nullptr, nullptr, nullptr};
         std::vector<std::int64_t> keys;
 
         std::string selection(const MessageKeys& messageKeys) const;
@@ -619,6 +635,8 @@ private:
 
         const std::string* shared(const std::string& name, devdata_chat_data& data);
         devdata_chat holding;
+        // The one message made in part that is sifted.
+        devdata_chat sketched;
         std::vector<devdata_chat*> of;
         bool ended = false;
 
@@ -628,6 +646,8 @@ private:
     };
     // Holds a message made in a pass, visiting the batch once full.
     void passOn(FinishedMessage& finished, devdata_chat_data& data);
+    // Whether the pass's sift wants the message made in part made whole.
+    bool sifted(FinishedMessage& finished);
     // again for chat: false when chat is none of the reader's.
     bool startAgain(const devdata_chat& chat, ReadingAgain& again) const;
     // The keys of a chat's rows in its order, for the chat last read in

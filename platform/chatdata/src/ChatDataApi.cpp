@@ -492,8 +492,9 @@ bool devdata_chat_get_reads_through(Chat* chat, bool* through)
     return readInto(chat, through, [](const Chat& c) { return ravel::ChatRereader::readsThrough(c); });
 }
 
-bool devdata_chats_read_through(Chat* const* chats, uint32_t count, devdata_chat_visit_callback_t visit,
-                                devdata_read_stop_callback_t stopped, void* context)
+bool devdata_chats_read_through(Chat* const* chats, uint32_t count, devdata_chat_sift_callback_t sift,
+                                devdata_chat_visit_callback_t visit, devdata_read_stop_callback_t stopped,
+                                void* context)
 {
     if ((!chats && count > 0) || !visit)
         return false;
@@ -501,8 +502,12 @@ bool devdata_chats_read_through(Chat* const* chats, uint32_t count, devdata_chat
     if (std::find(read.begin(), read.end(), nullptr) != read.end())
         return false;
     const ravel::ReadStop stop([stopped, context] { return !stopped || !stopped(context); });
+    const ravel::ChatAppReader::MessageSift sifting = [sift, context](Chat& chat, const Chat& holding,
+                                                                       std::size_t index) {
+        return sift(&chat, &holding, static_cast<uint32_t>(index), context);
+    };
     return ravel::ChatRereader::readThrough(
-        read,
+        read, sift ? &sifting : nullptr,
         [visit, context](Chat& chat, const Chat& holding, std::size_t index) {
             switch (visit(&chat, &holding, static_cast<uint32_t>(index), context)) {
             case DEVDATA_VISIT_ON: return ravel::ChatAppReader::Visit::On;

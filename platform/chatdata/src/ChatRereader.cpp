@@ -193,8 +193,8 @@ bool ChatRereader::readsThrough(const devdata_chat& chat)
     return rereader && rereader->m_reader->readsThroughAgain();
 }
 
-bool ChatRereader::readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageVisit& visit,
-                               const ReadStop& stop)
+bool ChatRereader::readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageSift* sift,
+                               const ChatAppReader::MessageVisit& visit, const ReadStop& stop)
 {
     std::map<ChatRereader*, std::pair<devdata_chat*, std::unordered_set<const devdata_chat*>>> results;
     for (devdata_chat* chat : chats) {
@@ -205,14 +205,15 @@ bool ChatRereader::readThrough(const std::vector<devdata_chat*>& chats, const Ch
         result.second.insert(chat);
     }
     for (auto& [rereader, result] : results) {
-        if (!rereader->passThrough(*result.first, result.second, visit, stop))
+        if (!rereader->passThrough(*result.first, result.second, sift, visit, stop))
             return false;
     }
     return true;
 }
 
 bool ChatRereader::passThrough(devdata_chat& anyChat, const std::unordered_set<const devdata_chat*>& chats,
-                               const ChatAppReader::MessageVisit& visit, const ReadStop& stop)
+                               const ChatAppReader::MessageSift* sift, const ChatAppReader::MessageVisit& visit,
+                               const ReadStop& stop)
 {
     std::uint32_t readers = 1;
     openReaders(anyChat, kPassParts + 1, readers);
@@ -241,7 +242,7 @@ bool ChatRereader::passThrough(devdata_chat& anyChat, const std::unordered_set<c
         return next;
     };
     const auto readPart = [&](std::int64_t part) {
-        ChatAppReader::PassPart range{0, -1, &visiting, &passedBy};
+        ChatAppReader::PassPart range{0, -1, &visiting, &passedBy, sift};
         if (parts > 1) {
             const std::int64_t span = (last - first) / parts + 1;
             range.first = first + part * span;

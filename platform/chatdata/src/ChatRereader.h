@@ -53,10 +53,10 @@ public:
     static bool readsThrough(const devdata_chat& chat);
     // ChatAppReader::readThroughAgain of the chats, each of which readsThrough:
     // one pass a result, in parts read at once on readers no other read uses,
-    // beside reads of single chats; visit is called one call at a time. False
-    // once one fails.
-    static bool readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageVisit& visit,
-                            const ReadStop& stop);
+    // beside reads of single chats; visit is called one call at a time, sift
+    // (null: none) at once from each part. False once one fails.
+    static bool readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageSift* sift,
+                            const ChatAppReader::MessageVisit& visit, const ReadStop& stop);
 
 private:
     class Lease;
@@ -71,7 +71,8 @@ private:
     // table's rows in parts by row key, each read on a reader of its own at
     // once, their visits one at a time.
     bool passThrough(devdata_chat& anyChat, const std::unordered_set<const devdata_chat*>& chats,
-                     const ChatAppReader::MessageVisit& visit, const ReadStop& stop);
+                     const ChatAppReader::MessageSift* sift, const ChatAppReader::MessageVisit& visit,
+                     const ReadStop& stop);
     // Notes on the chat whether its read failed for want of room, and logs a
     // read that failed of itself (not ended by its caller).
     static void noteFailure(const ChatAppReader& reader, devdata_chat& chat, bool read, bool endedByCaller);
