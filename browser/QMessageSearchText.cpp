@@ -7,7 +7,7 @@
 namespace {
 const char* const kUnknown = "Unknown";
 
-bool isAscii(const std::string& text)
+bool isAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -23,7 +23,7 @@ std::string knownPart(const std::string& text)
 }
 } // namespace
 
-QString QMessageSearchText::fromUtf8(const std::string& text)
+QString QMessageSearchText::fromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
@@ -49,7 +49,7 @@ QMessageSearchText::Words::Words(const QStringList& words, Qt::CaseSensitivity s
     }
 }
 
-bool QMessageSearchText::Words::inAscii(const std::string& text) const
+bool QMessageSearchText::Words::inAscii(std::string_view text) const
 {
     for (const std::string& word : m_asciiWords) {
         const auto found = m_sensitivity == Qt::CaseSensitive
@@ -62,7 +62,7 @@ bool QMessageSearchText::Words::inAscii(const std::string& text) const
     return false;
 }
 
-bool QMessageSearchText::Words::inUtf8(const std::string& text) const
+bool QMessageSearchText::Words::inUtf8(std::string_view text) const
 {
     // Qt folds the case of a few letters beyond ASCII onto ASCII ones (the
     // Kelvin sign onto k): only a text and words both of plain ASCII take the bytes' road.
@@ -71,6 +71,18 @@ bool QMessageSearchText::Words::inUtf8(const std::string& text) const
     const QString converted = fromUtf8(text);
     return std::any_of(m_words.begin(), m_words.end(),
                        [&](const QString& word) { return converted.indexOf(word, 0, m_sensitivity) >= 0; });
+}
+
+bool QMessageSearchText::Words::mayBeInDateTime() const
+{
+    // Case folding maps no other letter onto a digit or a mark.
+    const auto dateLike = [](const QString& word) {
+        return std::all_of(word.begin(), word.end(), [](QChar c) {
+            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('/') || c == QLatin1Char(':')
+                || c == QLatin1Char(' ');
+        });
+    };
+    return std::any_of(m_words.begin(), m_words.end(), dateLike);
 }
 
 bool QMessageSearchText::Words::inDateTime(const QMessageNode& node) const

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QMessageNode;
@@ -12,7 +13,7 @@ class QMessageNode;
 namespace QMessageSearchText {
 
 // The UTF-8 text of a node field.
-QString fromUtf8(const std::string& text);
+QString fromUtf8(std::string_view text);
 
 // A search text of white space only is no search.
 bool isBlank(const QString& pattern);
@@ -29,7 +30,10 @@ public:
 
     bool isEmpty() const { return m_words.isEmpty(); }
     // Whether the UTF-8 text holds one of the words.
-    bool inUtf8(const std::string& text) const;
+    bool inUtf8(std::string_view text) const;
+    // Whether some message's "date time" ("yyyy/MM/dd hh:mm", digits and
+    // marks only) could hold one of the words.
+    bool mayBeInDateTime() const;
     // Whether the message's "date time" does; a date or time that is "Unknown"
     // counts as empty, so searching for that word never finds undated messages
     // through their date.
@@ -38,7 +42,7 @@ public:
     bool inMessage(const QMessageNode& node) const;
 
 private:
-    bool inAscii(const std::string& text) const;
+    bool inAscii(std::string_view text) const;
 
     QStringList m_words;
     Qt::CaseSensitivity m_sensitivity = Qt::CaseSensitive;

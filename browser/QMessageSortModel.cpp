@@ -120,8 +120,13 @@ std::unique_ptr<QChatRowsSearch> QMessageSortModel::readChats(std::vector<QChatR
                                                               const QMessageSearchText::Words& words,
                                                               void (QMessageSortModel::*searched)())
 {
+    const bool dated = words.mayBeInDateTime();
     auto search = std::make_unique<QChatRowsSearch>(
-        std::move(chats), [words](const QTreeNode& row) { return messageHolds(&row, words); });
+        std::move(chats), [words](const QTreeNode& row) { return messageHolds(&row, words); },
+        [words, dated](std::string_view text, std::string_view content) {
+            // A row shows one of the texts and its date: a date may hold a word only of digits and marks.
+            return dated || words.inUtf8(text) || words.inUtf8(content);
+        });
     connect(search.get(), &QChatRowsSearch::emitSearched, this, searched);
     return search;
 }

@@ -2,6 +2,7 @@
 
 #include "MMLog.h"
 #include "QBackgroundPriority.h"
+#include "QChatRowsPass.h"
 #include "QChatRowsToCome.h"
 #include "QFileUtil.h"
 #include "QHeldChatRows.h"
@@ -23,10 +24,11 @@ QChatRowsSearch::Chat QChatRowsSearch::chatOf(const QTreeNode* node, const QChat
     return Chat{node, come.held(), come.chat()};
 }
 
-QChatRowsSearch::QChatRowsSearch(std::vector<Chat> chats, Match match, QObject* parent)
+QChatRowsSearch::QChatRowsSearch(std::vector<Chat> chats, Match match, MayMatch mayMatch, QObject* parent)
     : QObject(parent)
     , m_chats(std::move(chats))
     , m_match(std::move(match))
+    , m_mayMatch(std::move(mayMatch))
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -39,25 +41,10 @@ QChatRowsSearch::~QChatRowsSearch()
 
 void QChatRowsSearch::run()
 {
-    // Each chat is read on one thread, a few chats at once: a heavy user's
-    // millions of rows made one after the other took minutes.
-    std::vector<char> holds(m_chats.size(), 0);
-    std::atomic<std::size_t> next{0};
-    const auto search = [&] {
-        QBackgroundPriority::lowerThisThread();
-        // Named for a profile of the preview.
-        pthread_setname_np(pthread_self(), "chat-search");
-        QHeldChatRows::Reader reader(m_stopped);
-        for (std::size_t chat = next++; chat < m_chats.size() && !m_stopped; chat = next++)
-            holds[chat] = holdsMatch(reader, m_chats[chat]);
-    };
-    std::vector<std::thread> searchers;
-    const std::size_t others = std::min(kSearchers, std::max<std::size_t>(m_chats.size(), 1)) - 1;
-    for (std::size_t i = 0; i < others; ++i)
-        searchers.emplace_back(search);
-    search();
-    for (std::thread& searcher : searchers)
-        searcher.join();
+    QBackgroundPriority::lowerThisThread();
+    // Named for a profile of the preview.
+    pthread_setname_np(pthread_self(), "chat-search");
+    const std::vector<char> holds = searchThrough();
     if (m_stopped)
         return;
     std::vector<const QTreeNode*> found;
@@ -72,6 +59,50 @@ void QChatRowsSearch::run()
             emit emitSearched();
         },
         Qt::QueuedConnection);
+}
+
+std::vector<char> QChatRowsSearch::searchThrough()
+{
+    std::vector<char> holds(m_chats.size(), 0);
+    std::vector<const Chat*> through;
+    std::vector<std::size_t> throughAt;
+    std::vector<std::size_t> others;
+    for (std::size_t chat = 0; chat < m_chats.size(); ++chat) {
+        if (QChatRowsPass::reads(m_chats[chat])) {
+            through.push_back(&m_chats[chat]);
+            throughAt.push_back(chat);
+        } else {
+            others.push_back(chat);
+        }
+    }
+    if (!through.empty()) {
+        const std::vector<char> passed = QChatRowsPass(m_match, m_mayMatch, m_stopped).search(through);
+        for (std::size_t i = 0; i < passed.size(); ++i)
+            holds[throughAt[i]] = passed[i];
+    }
+    searchOneByOne(others, holds);
+    return holds;
+}
+
+void QChatRowsSearch::searchOneByOne(const std::vector<std::size_t>& chats, std::vector<char>& holds)
+{
+    // Each chat is read on one thread, a few chats at once: a heavy user's
+    // millions of rows made one after the other took minutes.
+    std::atomic<std::size_t> next{0};
+    const auto search = [&] {
+        QBackgroundPriority::lowerThisThread();
+        pthread_setname_np(pthread_self(), "chat-search");
+        QHeldChatRows::Reader reader(m_stopped);
+        for (std::size_t at = next++; at < chats.size() && !m_stopped; at = next++)
+            holds[chats[at]] = holdsMatch(reader, m_chats[chats[at]]);
+    };
+    std::vector<std::thread> searchers;
+    const std::size_t others = std::min(kSearchers, std::max<std::size_t>(chats.size(), 1)) - 1;
+    for (std::size_t i = 0; i < others; ++i)
+        searchers.emplace_back(search);
+    search();
+    for (std::thread& searcher : searchers)
+        searcher.join();
 }
 
 bool QChatRowsSearch::holdsMatch(QHeldChatRows::Reader& reader, const Chat& chat)

@@ -293,6 +293,28 @@ QWhatsappMessageNode* QChatTreeBuilder::createRowAt(const Chat* chat, uint32_t i
     return createRow(message, read);
 }
 
+QChatTreeBuilder::RowTexts QChatTreeBuilder::rowTextsAt(const Chat* chat, uint32_t index)
+{
+    RowTexts texts;
+    ChatMessage* message = nullptr;
+    const char* text = nullptr;
+    if (!devdata_chat_get_message_index_at(chat, index, &message) || !message
+        || !devdata_message_get_text(message, &text) || !text)
+        return texts;
+    texts.text = text;
+    ChatAttachment* attachment = nullptr;
+    const char* content = nullptr;
+    if (!devdata_message_get_attachment(message, &attachment) || !attachment) {
+        texts.makesRow = true;
+        return texts;
+    }
+    if (devdata_attachment_get_content(attachment, &content) && content)
+        texts.content = content;
+    // As createRow: an attachment not shown leaves the message's own row, if it has text.
+    texts.makesRow = *text || QAttachmentNodeBuilder::shows(attachment);
+    return texts;
+}
+
 QWhatsappMessageNode* QChatTreeBuilder::takeStarredCopy(QWhatsappMessageNode* row,
                                                         const QWhatsappMessageNode& session) const
 {

@@ -59,6 +59,16 @@ public:
     // puts them under their days (a starred one without its star, its copy
     // being the outline's), under a node of their own; the caller owns it.
     QWhatsappMessageNode* parserMessages(const Chat* chat, uint32_t first, uint32_t end);
+    // What a search asks of the chat's message at index before its rows are
+    // made: whether it makes one (as parserMessages makes them), and the
+    // texts it may show: its own, else its attachment's content.
+    struct RowTexts
+    {
+        bool makesRow = false;
+        const char* text = "";
+        const char* content = "";
+    };
+    static RowTexts rowTextsAt(const Chat* chat, uint32_t index);
     // The wrapper under the starred node holding a copy of a starred message,
     // with a contact name that tells who wrote to whom; null for other messages.
     static QWhatsappMessageNode* createStarredMessageNode(const QWhatsappMessageNode* message,

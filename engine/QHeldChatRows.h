@@ -36,10 +36,10 @@ public:
     // temporary folder's disk found full by SQLite's sort of the chat is NoRoom.
     Read read(const QHeldChats& held, const QHeldChats::Chat& chat,
               const std::function<bool(QWhatsappMessageNode* rows)>& take);
-
-private:
+    // The builder of held's chats made with options, kept while they are asked for.
     QChatTreeBuilder& builderFor(const QHeldChats& held, const QChatTreeWorkers::Options& options);
 
+private:
     const std::atomic<bool>& m_stopped;
     const QHeldChats* m_heldFor = nullptr;
     QChatTreeWorkers::Options m_made;

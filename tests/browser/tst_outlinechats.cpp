@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 #include <sqlite3.h>
@@ -79,6 +80,46 @@ void fillChats(ChatStorageBuilder& db)
         message.date = ChatStorageBuilder::appleTime(2024, 10, 2, 8, i);
         db.addMessage(ines, message);
     }
+}
+
+// Chats whose words only a row's attachment or date shows, or that are not
+// plain ASCII; Quinn's card names "Marigold" in content no row shows. Rita's,
+// the latest, is the one shown first.
+void fillChatsOfHiddenWords(ChatStorageBuilder& db)
+{
+    const auto add = [&](const char* jid, const char* name, int year, int month, int day,
+                         const std::function<void(ChatStorageBuilder::Message&, int)>& shape) {
+        const auto chat = db.addChat(jid, name);
+        for (int i = 0; i < 12; ++i) {
+            ChatStorageBuilder::Message message;
+            message.text = std::string(name) + " says " + std::to_string(i);
+            message.date = ChatStorageBuilder::appleTime(year, month, day, 10, i);
+            shape(message, i);
+            db.addMessage(chat, message);
+        }
+    };
+    // A link without words: its row shows the address.
+    add("491601@s.whatsapp.net", "Nora", 2024, 5, 6, [](ChatStorageBuilder::Message& message, int i) {
+        if (i == 7) {
+            message.text.clear();
+            message.type = 7;
+            message.url = "https://marigold.example/seeds";
+        }
+    });
+    add("491602@s.whatsapp.net", "Otto", 2019, 3, 7, [](ChatStorageBuilder::Message&, int) {});
+    add("491603@s.whatsapp.net", "Pia", 2024, 5, 6, [](ChatStorageBuilder::Message& message, int i) {
+        if (i == 4)
+            message.text = "Ein Gru\xc3\x9f aus K\xc3\xb6ln";
+    });
+    add("491604@s.whatsapp.net", "Quinn", 2024, 5, 6, [](ChatStorageBuilder::Message& message, int i) {
+        if (i == 2) {
+            message.text.clear();
+            message.type = 4;
+            message.vcardName = "Marigold Smith";
+            message.vcardString = "BEGIN:VCARD\nFN:Marigold Smith\nTEL:+49 151 0000\nEND:VCARD";
+        }
+    });
+    add("491605@s.whatsapp.net", "Rita", 2025, 1, 2, [](ChatStorageBuilder::Message&, int) {});
 }
 
 std::map<std::string, std::string> media()
@@ -402,6 +443,8 @@ private slots:
     void countsAndSizesOfOutlinesAreThoseOfTheBuiltChats();
     void aSearchFindsAWordInAChatNeverOpened();
     void theShownChatStaysWhereItWasScrolledWhenASearchEnds();
+    void aSearchFindsWhatOnlyARowsAttachmentOrDateShows_data();
+    void aSearchFindsWhatOnlyARowsAttachmentOrDateShows();
     void aChatArrivingAfterASearchIsSearchedToo_data();
     void aChatArrivingAfterASearchIsSearchedToo();
     void anExportWritesTheTickedRowsOfAnOpenedChatAndAllOfAnother();
@@ -603,6 +646,49 @@ void TestOutlineChats::theShownChatStaysWhereItWasScrolledWhenASearchEnds()
     QTest::keyClick(tool->searchEdit(), Qt::Key_Backspace);
     QVERIFY(EVENTUALLY(searched->isSearched() && preview.shownRows().isFiltered()));
     QCOMPARE(bar->value(), 0);
+}
+
+void TestOutlineChats::aSearchFindsWhatOnlyARowsAttachmentOrDateShows_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a link's address") << "marigold" << QStringList{"Nora"};
+    QTest::newRow("a link's address, in capitals") << "MARIGOLD.EXAMPLE" << QStringList{"Nora"};
+    QTest::newRow("a day") << "2019/03/07" << QStringList{"Otto"};
+    QTest::newRow("a day and a time") << "2019/03/07 10:05" << QStringList{"Otto"};
+    QTest::newRow("a time of every chat") << "10:11" << QStringList{"Nora", "Otto", "Pia", "Quinn", "Rita"};
+    QTest::newRow("other than ASCII, in capitals") << QString::fromUtf8("K\xc3\x96LN") << QStringList{"Pia"};
+    QTest::newRow("other than ASCII") << QString::fromUtf8("gru\xc3\x9f") << QStringList{"Pia"};
+    QTest::newRow("no row's") << "zebra" << QStringList();
+}
+
+// Chats never opened, found by what their rows show and nothing else: their
+// texts are not all the rows show, nor is all they hold shown.
+void TestOutlineChats::aSearchFindsWhatOnlyARowsAttachmentOrDateShows()
+{
+    QFETCH(QString, word);
+    QFETCH(QStringList, found);
+    const QString backup = m_work.filePath("hidden-words");
+    std::string error;
+    if (!QFileInfo::exists(backup))
+        QVERIFY2(WhatsAppBackupWriter::write(backup.toStdString(), &fillChatsOfHiddenWords, {}, nullptr, error),
+                 error.c_str());
+    Preview preview;
+    QVERIFY(preview.scan(backup, m_work.filePath("hidden-words-work-" + QString::number(qHash(word)))));
+    auto* tool = preview.messages->findChild<QCategoryToolWgt*>();
+    auto* searched = qobject_cast<QMessageSortModel*>(preview.chats->model());
+    QVERIFY(tool && searched);
+    QSignalSpy done(searched, &QMessageSortModel::emitSearched);
+    tool->searchEdit()->setText(word);
+    QVERIFY(EVENTUALLY(searched->isSearched() && done.count() > 0));
+    QStringList listed;
+    for (const char* name : {"Nora", "Otto", "Pia", "Quinn", "Rita"}) {
+        QWhatsappMessageNode* chat = preview.chat(name);
+        QVERIFY(chat && (QChatRowsToCome::of(*chat) || name == std::string("Rita")));
+        if (preview.rowOf(chat).isValid())
+            listed << name;
+    }
+    QCOMPARE(listed, found);
 }
 
 void TestOutlineChats::aChatArrivingAfterASearchIsSearchedToo_data()
@@ -862,14 +948,16 @@ void TestOutlineChats::aDatabaseChangedSinceTheScanIsNeverTakenForTheChat()
     QVERIFY(opens.watches());
 
     // A search over chats never opened: a word no chat holds. A chat that
-    // could not be read stays listed, not taken to hold none.
+    // could not be read stays listed, not taken to hold none. The search
+    // reads the table through, sorting nothing: a full temporary folder
+    // keeps it from nothing.
     auto* tool = page.findChild<QCategoryToolWgt*>();
     auto* searched = qobject_cast<QMessageSortModel*>(preview.chats->model());
     QVERIFY(tool && searched);
     QSignalSpy found(searched, &QMessageSortModel::emitSearched);
     tool->searchEdit()->setText("zebra");
     QVERIFY(EVENTUALLY(searched->isSearched() && found.count() > 0));
-    QCOMPARE(preview.rowOf(lena).isValid(), outcome != Outcome::ReadAsScanned);
+    QCOMPARE(preview.rowOf(lena).isValid(), outcome == Outcome::Unreadable);
     QVERIFY(QChatRowsToCome::of(*lena));
     tool->searchEdit()->setText(QString());
     QVERIFY(EVENTUALLY(searched->isSearched() && preview.rowOf(lena).isValid()));

@@ -335,6 +335,42 @@ bool devdata_chat_open_readers(Chat* chat, uint32_t most, uint32_t* readers);
  * false failed because SQLite's files found the temporary folder's disk full
  * (a long chat is sorted there): the computer lacks room, the backup is sound. */
 bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full);
+/* What the visit of devdata_chats_read_through says of a message: read on,
+ * read on past the rest of its chat's messages (none of them is made or
+ * visited any more), or end the read. */
+#define DEVDATA_VISIT_ON 0
+#define DEVDATA_VISIT_PAST_CHAT 1
+#define DEVDATA_VISIT_END 2
+/* Given a message read through: message index of holding, a chat with no
+ * fields of its own that holds it only for the call, with chat, the chat it
+ * belongs to. Returns a DEVDATA_VISIT_ value. */
+typedef int (*devdata_chat_visit_callback_t)(Chat* chat, const Chat* holding, uint32_t index, void* context);
+/* Given a message read through made only in part: its text and attachment
+ * (its type, content and paths in the backup; its files on this computer
+ * looked up only where its type needs them), no sender, picture or date; message index of holding, which holds it
+ * only for the call, of chat. Asked at once from each part of the read, never
+ * under the visits' lock. True: the message is made whole and visited. */
+typedef bool (*devdata_chat_sift_callback_t)(Chat* chat, const Chat* holding, uint32_t index, void* context);
+/* Whether devdata_chats_read_through reads the chat: one of a result handed
+ * out whose app's messages are read in one pass (WhatsApp's). */
+bool devdata_chat_get_reads_through(Chat* chat, bool* through);
+/* Reads the messages of the count chats again (each of which
+ * devdata_chat_get_reads_through says it reads) through one pass over their
+ * result's message table in the table's own order, no index, one pass a
+ * result, read in parts at once on readers of the result's own (as many as
+ * devdata_chat_open_readers opens, one left for the read of a chat): each
+ * message made in part and given to sift (NULL: none) on its part's thread;
+ * each it wants made as devdata_chat_read_messages makes it and given to visit on
+ * the parts' threads, one call at a time, a chat's messages in no particular
+ * order; the other chats' messages are not made. Each part holds a few
+ * hundred messages at a time, and reads beside reads of single chats; once
+ * stopped or ended, no message is visited any more. stopped (NULL: never) is
+ * asked as by devdata_chat_read_messages. False when stopped, when visit
+ * said end, when a chat is not one it reads or when a database can no longer
+ * be read. */
+bool devdata_chats_read_through(Chat* const* chats, uint32_t count, devdata_chat_sift_callback_t sift,
+                                devdata_chat_visit_callback_t visit, devdata_read_stop_callback_t stopped,
+                                void* context);
 /* Frees a stretch handed on by devdata_chat_read_messages_in_stretches or
  * lent to the stretch read callback (given back); NULL: nothing. */
 void devdata_chat_release_stretch(Chat* stretch);

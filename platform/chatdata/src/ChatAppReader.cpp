@@ -18,6 +18,9 @@ constexpr std::size_t kKeysPerQuery = 1024;
 constexpr std::size_t kChatReaders = 3;
 // The messages of a chat a twin holds ahead of the keeper when the chats are not lent in stretches.
 constexpr std::size_t kMessagesAhead = 4096;
+// The messages a pass through the table holds before they are visited: their
+// texts' blocks are made once a batch, not once a message.
+constexpr std::size_t kMessagesPassedAtOnce = 512;
 
 } // namespace
 
@@ -37,6 +40,11 @@ std::string ChatAppReader::ReadingAgain::chatRows(const MessageKeys& messageKeys
 
 std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKeys) const
 {
+    if (wholeTable) {
+        return part.last < part.first ? std::string()
+                                      : " WHERE " + messageKeys.key + " BETWEEN ?" + std::to_string(kChatParameter)
+                + " AND ?" + std::to_string(kChatParameter + 1);
+    }
     std::string where = " WHERE "
         + (chatless ? messageKeys.chatless : messageKeys.chat + " = ?" + std::to_string(kChatParameter));
     if (!keys.empty()) {
@@ -51,8 +59,12 @@ std::string ChatAppReader::ReadingAgain::selection(const MessageKeys& messageKey
 
 void ChatAppReader::ReadingAgain::bind(SqlStatement& query) const
 {
-    if (!chatless)
+    if (wholeTable && part.first <= part.last) {
+        query.bind(kChatParameter, part.first);
+        query.bind(kChatParameter + 1, part.last);
+    } else if (!chatless && !wholeTable) {
         query.bind(kChatParameter, chat);
+    }
     for (std::size_t i = 0; i < keys.size(); ++i)
         query.bind(static_cast<int>(kFirstKeyParameter + i), keys[i]);
 }
@@ -234,6 +246,101 @@ bool ChatAppReader::readAgainInStretches(const ChatAppFiles& files, devdata_chat
     read = read && (chat.messages.empty() || handOn(stretches, chat));
     chat.releaseMessages();
     return read;
+}
+
+bool ChatAppReader::readThroughAgain(const ChatAppFiles& files, devdata_chat_data& data,
+                                     const std::unordered_set<const devdata_chat*>& chats, const MessageVisit& visit,
+                                     const ReadStop& stop, const PassPart& part)
+{
+    m_failedForLackOfSpace = false;
+    if (!readsThroughAgain())
+        return fail("its messages cannot be read in one pass.");
+    ReadingAgain again;
+    again.wholeTable = true;
+    again.part = part;
+    Passing passing{chats, visit, stop, part, {}, {}, {}, {}, {}, false};
+    passing.holding.messagesRead = true;
+    passing.sketched.messagesRead = true;
+    passing.of.reserve(kMessagesPassedAtOnce);
+    const ReadStop going([&] { return !stop.stopped() && !passing.ended; });
+    m_again = &again;
+    m_passing = &passing;
+    bool read = readMessages(files, data, going) && !going.stopped();
+    m_again = nullptr;
+    m_passing = nullptr;
+    read = read && passing.visitHeld();
+    passing.holding.releaseMessages();
+    passing.sketched.releaseMessages();
+    return read;
+}
+
+void ChatAppReader::passOn(FinishedMessage& finished, devdata_chat_data& data)
+{
+    if (!finished.chat || m_passing->ended)
+        return;
+    placeMessage(m_passing->holding, std::move(finished.message), m_passing->shared(finished.sender, data),
+                 m_passing->shared(finished.avatar, data));
+    m_passing->of.push_back(finished.chat);
+    if (m_passing->of.size() >= kMessagesPassedAtOnce)
+        m_passing->visitHeld();
+}
+
+bool ChatAppReader::sifted(FinishedMessage& finished)
+{
+    if (!finished.chat)
+        return false;
+    devdata_chat& sketched = m_passing->sketched;
+    placeMessage(sketched, std::move(finished.message), nullptr, nullptr);
+    const bool whole = (*m_passing->part.sift)(*finished.chat, sketched, 0);
+    sketched.messages.clear();
+    sketched.texts.reuse();
+    return whole;
+}
+
+bool ChatAppReader::messageKeyRange(std::int64_t& first, std::int64_t& last)
+{
+    const MessageKeys keys = messageKeys();
+    SqlStatement range(m_database.handle(), "SELECT min(" + keys.key + "), max(" + keys.key + ") FROM " + keys.from);
+    if (!range.isValid() || !range.step())
+        return fail("the message table cannot be read.");
+    first = range.integer(0);
+    last = range.isNull(1) ? first - 1 : range.integer(1);
+    return true;
+}
+
+const std::string* ChatAppReader::Passing::shared(const std::string& name, devdata_chat_data& data)
+{
+    const auto known = names.find(name);
+    return known != names.end() ? known->second : names.emplace(name, data.shared(name)).first->second;
+}
+
+bool ChatAppReader::Passing::visitHeld()
+{
+    std::unique_lock<std::mutex> lock;
+    if (part.visiting)
+        lock = std::unique_lock<std::mutex>(*part.visiting);
+    for (std::size_t i = 0; i < of.size() && !ended; ++i) {
+        ended = stop.stopped();
+        if (ended || past.count(of[i]) != 0)
+            continue;
+        // Passed by in another part: this one makes no more of it either.
+        if (part.passedBy && part.passedBy->count(of[i]) != 0) {
+            past.insert(of[i]);
+            continue;
+        }
+        const Visit next = visit(*of[i], holding, i);
+        ended = next == Visit::End;
+        if (next == Visit::PastChat) {
+            past.insert(of[i]);
+            if (part.passedBy)
+                part.passedBy->insert(of[i]);
+        }
+    }
+    of.clear();
+    // The room of the messages and of their texts is kept for the next batch.
+    holding.messages.clear();
+    holding.texts.reuse();
+    return !ended;
 }
 
 bool ChatAppReader::readMessagesOfChats(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop)

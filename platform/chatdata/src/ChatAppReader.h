@@ -25,8 +25,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +63,45 @@ public:
     // False as readAgain, or once stretchRead said false.
     bool readAgainInStretches(const ChatAppFiles& files, devdata_chat_data& data, devdata_chat& chat,
                               std::uint32_t limit, const StretchRead& stretchRead, const ReadStop& stop);
+    // Whether readThroughAgain reads this reader's chats: its message query
+    // needs nothing of a chat to read them all in the table's own order.
+    virtual bool readsThroughAgain() const { return false; }
+    // What readThroughAgain's visitor says of each message: read on, read on
+    // past the rest of its chat's, or end the read.
+    enum class Visit { On, PastChat, End };
+    // A message of chat read through again: message index of holding, which
+    // holds it only for the call.
+    using MessageVisit = std::function<Visit(devdata_chat& chat, const devdata_chat& holding, std::size_t index)>;
+    // A message of chat read through again made only in part (its text, its
+    // attachment with no file on this computer looked up, no sender, no
+    // date): message index of holding, held only for the call. True: the
+    // message is made whole and visited. Asked on the part's thread, without
+    // the visits' lock.
+    using MessageSift = std::function<bool(devdata_chat& chat, const devdata_chat& holding, std::size_t index)>;
+    // After a whole read() of data: the messages of chats read again through
+    // one pass over the message table in its own order, no index, each made
+    // as readAgain makes it and handed to visit on this thread, a chat's in
+    // no particular order; the others are not made. A table of any size
+    // costs a few hundred messages held. False as readAgain, or once visit
+    // said End.
+    // A part of a pass that readers of their own read at once: the rows of
+    // row keys first to last (every row when last < first), the lock that
+    // makes their visits one at a time, the chats passed by, under it, and
+    // the sift of the messages made in part (null: each is made whole).
+    struct PassPart
+    {
+        std::int64_t first;
+        std::int64_t last;
+        std::mutex* visiting;
+        std::unordered_set<const devdata_chat*>* passedBy;
+        const MessageSift* sift;
+    };
+    bool readThroughAgain(const ChatAppFiles& files, devdata_chat_data& data,
+                          const std::unordered_set<const devdata_chat*>& chats, const MessageVisit& visit,
+                          const ReadStop& stop, const PassPart& part);
+    // The least and greatest row key of the message table, for its parts;
+    // false when it cannot be read.
+    bool messageKeyRange(std::int64_t& first, std::int64_t& last);
     // The stop SQLite asks while a chat is read again (the read's stop is gone by then).
     void askWhileReadingAgain(const ReadStop& stop) { m_database.askWhileReading(stop); }
     // Once read() has its chats: a reader of the same chats on a connection
@@ -192,8 +234,13 @@ protected:
     void placeMessage(devdata_chat& chat, MadeMessage&& message, devdata_chat_data& data,
                       const std::string& sender, const std::string& avatar)
     {
+        placeMessage(chat, std::move(message), data.shared(sender), data.shared(avatar));
+    }
+    // The same with its sender's and picture's shared names.
+    void placeMessage(devdata_chat& chat, MadeMessage&& message, const std::string* sender, const std::string* avatar)
+    {
         ChatText::showNul(message.text);
-        chat.keep(message, data.shared(sender), data.shared(avatar));
+        chat.keep(message, sender, avatar);
         if (m_stretches && chat.messages.size() >= m_stretches->limit)
             handOn(*m_stretches, chat);
     }
@@ -372,6 +419,9 @@ protected:
             if ((++rows & 0x3ff) == 0 && stop.stopped())
                 return false;
             devdata_chat* chat = m_again && m_again->chatless ? m_chatless : chats.find(messages.integer(chatColumn));
+            // Read through, a row of no chat of the table is the chatless chat's.
+            if (!chat && m_again && m_again->wholeTable)
+                chat = m_chatless;
             if (chat)
                 visit(*chat);
         }
@@ -434,10 +484,13 @@ protected:
     // decode(row) filling a row of each, the next makes messages of them with
     // make, the last keeps them in their chats; the rows keep their order,
     // which order tells. readThrough() only decodes.
+    // A pass through the table that sifts its messages makes each in part
+    // with sketch first, where the reader has one.
     template <typename Row, typename Decode>
     bool forEachMessageMade(SqlStatement& messages, int chatColumn, ChatIndex& chats, const ReadStop& stop,
                             const std::string& unreadable, devdata_chat_data& data, Decode decode,
-                            const MessageMaker<Row>& make, const RowOrder& order = RowOrder::byChat())
+                            const MessageMaker<Row>& make, const RowOrder& order = RowOrder::byChat(),
+                            const MessageMaker<Row>& sketch = MessageMaker<Row>())
     {
         Row row;
         if (m_dropsMessages)
@@ -448,9 +501,18 @@ protected:
         if (m_again) {
             FinishedMessage finished;
             return forEachMessage(messages, chatColumn, chats, stop, unreadable, [&](devdata_chat& chat) {
+                if (m_passing && !m_passing->wants(chat))
+                    return;
                 decode(row);
+                if (m_passing && m_passing->part.sift && sketch) {
+                    sketch(row, chat, finished);
+                    if (!sifted(finished))
+                        return;
+                }
                 make(row, chat, finished);
-                if (m_handing)
+                if (m_passing)
+                    passOn(finished, data);
+                else if (m_handing)
                     m_handing->add(finished);
                 else
                     keepMessage(finished, data);
@@ -523,6 +585,10 @@ private:
         bool chatless = false;
         // Read for the first time: its files go into the result's list.
         bool listsFiles = false;
+        // Every chat's rows, in the table's own order (readThroughAgain), of
+        // row keys first to last when it is read in parts.
+        bool wholeTable = false;
+        PassPart part{0, -1, nullptr, nullptr, nullptr};
         std::vector<std::int64_t> keys;
 
         std::string selection(const MessageKeys& messageKeys) const;
@@ -530,6 +596,36 @@ private:
         // The rows of the chat: its key bound as ?1, or chatless.
         std::string chatRows(const MessageKeys& messageKeys) const;
     };
+    // A pass of readThroughAgain: the chats it makes messages of, and those
+    // made, held until a batch is full, each with its chat.
+    struct Passing
+    {
+        const std::unordered_set<const devdata_chat*>& chats;
+        const MessageVisit& visit;
+        // Asked before each visit: a stop visits nothing more.
+        const ReadStop& stop;
+        const PassPart& part;
+        // The chats this part passed by, read on its thread alone.
+        std::unordered_set<const devdata_chat*> past;
+        // The shared names of the senders and pictures met: asked of the
+        // result under its lock, they kept the parts waiting on each other.
+        std::unordered_map<std::string, const std::string*> names;
+
+        const std::string* shared(const std::string& name, devdata_chat_data& data);
+        devdata_chat holding;
+        // The one message made in part that is sifted.
+        devdata_chat sketched;
+        std::vector<devdata_chat*> of;
+        bool ended = false;
+
+        bool wants(const devdata_chat& chat) const { return chats.count(&chat) != 0 && past.count(&chat) == 0; }
+        // Visits the messages held and lets them go; false once visit said End or stop came.
+        bool visitHeld();
+    };
+    // Holds a message made in a pass, visiting the batch once full.
+    void passOn(FinishedMessage& finished, devdata_chat_data& data);
+    // Whether the pass's sift wants the message made in part made whole.
+    bool sifted(FinishedMessage& finished);
     // again for chat: false when chat is none of the reader's.
     bool startAgain(const devdata_chat& chat, ReadingAgain& again) const;
     // The keys of a chat's rows in its order, for the chat last read in
@@ -571,6 +667,7 @@ private:
     bool m_dropsMessages = false;
     ReadingAgain* m_again = nullptr;
     Stretches* m_stretches = nullptr;
+    Passing* m_passing = nullptr;
     // Where a twin reading for the first read hands its messages.
     ChatHandOver::Reader* m_handing = nullptr;
     ChatOrder m_order;

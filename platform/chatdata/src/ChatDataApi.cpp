@@ -15,7 +15,9 @@
 #include "TemporaryRoot.h"
 #include "WorkCopyFolder.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 struct devdata_scanner
 {
@@ -484,6 +486,37 @@ bool devdata_chat_open_readers(Chat* chat, uint32_t most, uint32_t* readers)
 bool devdata_chat_get_read_found_disk_full(Chat* chat, bool* full)
 {
     return readInto(chat, full, [](const Chat& c) { return c.readFoundDiskFull; });
+}
+
+bool devdata_chat_get_reads_through(Chat* chat, bool* through)
+{
+    return readInto(chat, through, [](const Chat& c) { return ravel::ChatRereader::readsThrough(c); });
+}
+
+bool devdata_chats_read_through(Chat* const* chats, uint32_t count, devdata_chat_sift_callback_t sift,
+                                devdata_chat_visit_callback_t visit, devdata_read_stop_callback_t stopped,
+                                void* context)
+{
+    if ((!chats && count > 0) || !visit)
+        return false;
+    std::vector<Chat*> read(chats, chats + count);
+    if (std::find(read.begin(), read.end(), nullptr) != read.end())
+        return false;
+    const ravel::ReadStop stop([stopped, context] { return !stopped || !stopped(context); });
+    const ravel::ChatAppReader::MessageSift sifting = [sift, context](Chat& chat, const Chat& holding,
+                                                                       std::size_t index) {
+        return sift(&chat, &holding, static_cast<uint32_t>(index), context);
+    };
+    return ravel::ChatRereader::readThrough(
+        read, sift ? &sifting : nullptr,
+        [visit, context](Chat& chat, const Chat& holding, std::size_t index) {
+            switch (visit(&chat, &holding, static_cast<uint32_t>(index), context)) {
+            case DEVDATA_VISIT_ON: return ravel::ChatAppReader::Visit::On;
+            case DEVDATA_VISIT_PAST_CHAT: return ravel::ChatAppReader::Visit::PastChat;
+            default: return ravel::ChatAppReader::Visit::End;
+            }
+        },
+        stop);
 }
 
 void devdata_chat_release_stretch(Chat* stretch)

@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 
 namespace ravel {
 
@@ -16,6 +21,10 @@ namespace {
 // How often a read waiting for a reader asks whether it is stopped: its
 // caller may be waiting for it to end.
 constexpr std::chrono::milliseconds kStopLook(10);
+// The parts of a pass through a message table read at once, and the rows a
+// part holds at least: a small table is read in one.
+constexpr std::uint32_t kPassParts = 3;
+constexpr std::int64_t kRowsPerPart = 256;
 
 } // namespace
 
@@ -176,6 +185,90 @@ bool ChatRereader::readInStretches(devdata_chat& chat, std::uint32_t limit,
     reader.askWhileReadingAgain(ReadStop::never());
     noteFailure(reader, chat, read, refused || stop.stopped());
     return read;
+}
+
+bool ChatRereader::readsThrough(const devdata_chat& chat)
+{
+    const ChatRereader* rereader = of(chat);
+    return rereader && rereader->m_reader->readsThroughAgain();
+}
+
+bool ChatRereader::readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageSift* sift,
+                               const ChatAppReader::MessageVisit& visit, const ReadStop& stop)
+{
+    std::map<ChatRereader*, std::pair<devdata_chat*, std::unordered_set<const devdata_chat*>>> results;
+    for (devdata_chat* chat : chats) {
+        if (!readsThrough(*chat))
+            return false;
+        auto& result = results[of(*chat)];
+        result.first = chat;
+        result.second.insert(chat);
+    }
+    for (auto& [rereader, result] : results) {
+        if (!rereader->passThrough(*result.first, result.second, sift, visit, stop))
+            return false;
+    }
+    return true;
+}
+
+bool ChatRereader::passThrough(devdata_chat& anyChat, const std::unordered_set<const devdata_chat*>& chats,
+                               const ChatAppReader::MessageSift* sift, const ChatAppReader::MessageVisit& visit,
+                               const ReadStop& stop)
+{
+    std::uint32_t readers = 1;
+    openReaders(anyChat, kPassParts + 1, readers);
+    // A part that fails ends the others.
+    std::atomic<bool> failed{false};
+    const ReadStop going([&] { return !stop.stopped() && !failed.load(); });
+    std::int64_t first = 0;
+    std::int64_t last = -1;
+    {
+        const devdata_chat pass;
+        const Lease lease(*this, pass, going);
+        if (!lease.reader() || !lease.reader()->messageKeyRange(first, last))
+            return false;
+    }
+    // The parts read at once beside the read of a chat shown, each on a reader of its own.
+    const std::int64_t parts = last < first ? 1 : std::max<std::int64_t>(1, std::min<std::int64_t>(
+                                                       readers > 1 ? readers - 1 : 1, (last - first) / kRowsPerPart + 1));
+    std::mutex visiting;
+    std::unordered_set<const devdata_chat*> passedBy;
+    // A visit that ends the pass ends the other parts before their next visit.
+    const ChatAppReader::MessageVisit visitOrEnd = [&](devdata_chat& chat, const devdata_chat& holding,
+                                                       std::size_t index) {
+        const ChatAppReader::Visit next = visit(chat, holding, index);
+        if (next == ChatAppReader::Visit::End)
+            failed = true;
+        return next;
+    };
+    const auto readPart = [&](std::int64_t part) {
+        ChatAppReader::PassPart range{0, -1, &visiting, &passedBy, sift};
+        if (parts > 1) {
+            const std::int64_t span = (last - first) / parts + 1;
+            range.first = first + part * span;
+            range.last = part + 1 == parts ? last : range.first + span - 1;
+        }
+        const devdata_chat pass;
+        const Lease lease(*this, pass, going);
+        ChatAppReader* reader = lease.reader();
+        bool read = reader != nullptr;
+        if (read) {
+            reader->askWhileReadingAgain(going);
+            read = reader->readThroughAgain(*m_files, *anyChat.result, chats, visitOrEnd, going, range);
+            reader->askWhileReadingAgain(ReadStop::never());
+            if (!read && !going.stopped())
+                ChatDataLog::write("A pass through the messages gave nothing: %s", reader->errorText().c_str());
+        }
+        if (!read)
+            failed = true;
+    };
+    std::vector<std::thread> others;
+    for (std::int64_t part = 1; part < parts; ++part)
+        others.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread& other : others)
+        other.join();
+    return !failed.load() && !stop.stopped();
 }
 
 } // namespace ravel

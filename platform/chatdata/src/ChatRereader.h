@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ravel {
@@ -48,6 +49,15 @@ public:
     static bool readInStretches(devdata_chat& chat, std::uint32_t limit, const ChatAppReader::StretchRead& stretchRead,
                                 const ReadStop& stop);
 
+    // Whether readThrough reads the chat: one of a result handed out whose reader reads its table through.
+    static bool readsThrough(const devdata_chat& chat);
+    // ChatAppReader::readThroughAgain of the chats, each of which readsThrough:
+    // one pass a result, in parts read at once on readers no other read uses,
+    // beside reads of single chats; visit is called one call at a time, sift
+    // (null: none) at once from each part. False once one fails.
+    static bool readThrough(const std::vector<devdata_chat*>& chats, const ChatAppReader::MessageSift* sift,
+                            const ChatAppReader::MessageVisit& visit, const ReadStop& stop);
+
 private:
     class Lease;
 
@@ -57,6 +67,12 @@ private:
     // given back once read. Null once stop is asked while it waits.
     ChatAppReader* take(const devdata_chat& chat, const ReadStop& stop);
     void giveBack(ChatAppReader& reader, const devdata_chat& chat);
+    // readThrough of the chats of this result, anyChat among them: the
+    // table's rows in parts by row key, each read on a reader of its own at
+    // once, their visits one at a time.
+    bool passThrough(devdata_chat& anyChat, const std::unordered_set<const devdata_chat*>& chats,
+                     const ChatAppReader::MessageSift* sift, const ChatAppReader::MessageVisit& visit,
+                     const ReadStop& stop);
     // Notes on the chat whether its read failed for want of room, and logs a
     // read that failed of itself (not ended by its caller).
     static void noteFailure(const ChatAppReader& reader, devdata_chat& chat, bool read, bool endedByCaller);

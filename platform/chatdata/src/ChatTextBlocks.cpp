@@ -45,6 +45,16 @@ void ChatTextBlocks::clear()
     m_room = 0;
 }
 
+void ChatTextBlocks::reuse()
+{
+    if (m_blocks.empty())
+        return;
+    m_blocks.resize(1);
+    // A block is never smaller than kBlockSize.
+    m_free = m_blocks.front().get();
+    m_room = kBlockSize;
+}
+
 void ChatTextBlocks::swap(ChatTextBlocks& other) noexcept
 {
     m_blocks.swap(other.m_blocks);

@@ -35,6 +35,9 @@ public:
     char* room(std::size_t size, std::size_t align = 1);
     // Every text kept so far let go.
     void clear();
+    // The same, the first block kept for the texts to come: a block mapped
+    // and unmapped again and again cost its pages' faults each time.
+    void reuse();
     void swap(ChatTextBlocks& other) noexcept;
 
 private:

@@ -9,12 +9,55 @@
 
 namespace ravel {
 
+namespace {
+
+constexpr std::time_t kDaySeconds = 86400;
+
+// The local day of the last date read on this thread, when the clocks kept
+// one offset from UTC from its midnight to the next: a date on it is a sum,
+// where localtime_r takes the C library's time-zone lock that the threads
+// reading at once wait on. A backup's messages come day after day.
+struct LocalDay
+{
+    bool plain = false;
+    std::time_t midnight = 0;
+    std::tm start {};
+};
+
+thread_local LocalDay t_day;
+
+bool localParts(std::time_t seconds, std::tm& parts)
+{
+    if (t_day.plain && seconds >= t_day.midnight && seconds - t_day.midnight < kDaySeconds) {
+        const std::time_t into = seconds - t_day.midnight;
+        parts = t_day.start;
+        parts.tm_hour = static_cast<int>(into / 3600);
+        parts.tm_min = static_cast<int>(into / 60 % 60);
+        parts.tm_sec = static_cast<int>(into % 60);
+        return true;
+    }
+    if (!localtime_r(&seconds, &parts))
+        return false;
+    LocalDay day;
+    day.midnight = seconds - (parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec);
+    const std::time_t last = day.midnight + kDaySeconds - 1;
+    std::tm end {};
+    day.plain = localtime_r(&day.midnight, &day.start) && localtime_r(&last, &end) && day.start.tm_hour == 0
+        && day.start.tm_min == 0 && day.start.tm_sec == 0 && day.start.tm_mday == parts.tm_mday && end.tm_hour == 23
+        && end.tm_min == 59 && end.tm_sec == 59 && end.tm_mday == parts.tm_mday
+        && day.start.tm_gmtoff == parts.tm_gmtoff && end.tm_gmtoff == parts.tm_gmtoff;
+    t_day = day;
+    return true;
+}
+
+} // namespace
+
 void MessageDate::set(MessageFacts& message, double secondsSince1970, Precision precision)
 {
     message.realDate = secondsSince1970;
     const std::time_t seconds = static_cast<std::time_t>(std::floor(secondsSince1970));
     std::tm parts {};
-    if (!std::isfinite(secondsSince1970) || !localtime_r(&seconds, &parts)
+    if (!std::isfinite(secondsSince1970) || !localParts(seconds, parts)
         || !std::strftime(message.stringDate, sizeof(message.stringDate),
                           precision == Precision::Seconds ? "%m-%d-%Y %H:%M:%S" : "%m-%d-%Y %H:%M", &parts))
         message.stringDate[0] = '\0';

@@ -289,12 +289,15 @@ bool WhatsAppReader::readMessages(const ChatAppFiles& appFiles, devdata_chat_dat
     const MessageMaker<MessageRow> make = [&](const MessageRow& row, devdata_chat& chat, FinishedMessage& finished) {
         makeMessage(row, files, chat, finished);
     };
+    const MessageMaker<MessageRow> sketch = [&](const MessageRow& row, devdata_chat& chat, FinishedMessage& finished) {
+        makeMessage(row, files, chat, finished, Making::Sketch);
+    };
     // The rows come in the table's order, as the check reads them: each chat
     // is sorted by its date and row key once all are read. Asked in their
     // chats' order, each chat goes on as its last row is read.
     return forEachMessageMade(messages, 1, m_chats, stop, std::string(kDatabase) + " has an unreadable message table.",
                               data, decode, make,
-                              chatsInOrder() ? RowOrder::chatAfterChat() : RowOrder::tableOrder(3));
+                              chatsInOrder() ? RowOrder::chatAfterChat() : RowOrder::tableOrder(3), sketch);
 }
 
 std::string WhatsAppReader::senderJidOf(const MessageRow& row) const
@@ -322,7 +325,7 @@ std::string WhatsAppReader::senderOf(const MessageRow& row, const devdata_chat& 
 }
 
 void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
-                                 FinishedMessage& finished) const
+                                 FinishedMessage& finished, Making making) const
 {
     finished.chat = nullptr;
     MadeMessage& message = finished.message;
@@ -331,7 +334,7 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
     message.fromMe = row.fromMe;
     message.starred = row.starred;
     message.text = row.text;
-    if (row.hasDate)
+    if (row.hasDate && making == Making::Whole)
         MessageDate::setAppleTime(message, row.date);
 
     switch (row.type) {
@@ -350,7 +353,7 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
             return;
         break;
     default:
-        message.attachment = attachmentOf(row, files);
+        message.attachment = attachmentOf(row, files, making);
         if (!message.attachment && message.text.empty())
             return;
         break;
@@ -361,19 +364,24 @@ void WhatsAppReader::makeMessage(const MessageRow& row, const AppDomainFiles& fi
         message.text = row.title;  // the caption
 
     finished.chat = &chat;
+    if (making == Making::Sketch)
+        return;
     finished.sender = senderOf(row, chat);
     finished.avatar = row.fromMe ? std::string() : chat.group ? avatarOf(senderJidOf(row)) : chat.avatar;
     finished.contactNumber = vcardField(row.vcardString, "TEL");
 }
 
-std::unique_ptr<MadeAttachment> WhatsAppReader::attachmentOf(const MessageRow& row,
-                                                                      const AppDomainFiles& files) const
+std::unique_ptr<MadeAttachment> WhatsAppReader::attachmentOf(const MessageRow& row, const AppDomainFiles& files,
+                                                             Making making) const
 {
     auto attachment = std::make_unique<MadeAttachment>();
     attachment->relativePath = files.relativePathOf(kMediaBase, row.mediaPath);
-    attachment->localPath = files.storagePathOf(attachment->relativePath);
     attachment->thumbnailRelativePath = files.relativePathOf(kMediaBase, row.thumbnailPath);
-    attachment->thumbnailLocalPath = files.storagePathOf(attachment->thumbnailRelativePath);
+    // Looking a file up in the backup's list and on disk is most of a sketch's cost.
+    if (making == Making::Whole) {
+        attachment->localPath = files.storagePathOf(attachment->relativePath);
+        attachment->thumbnailLocalPath = files.storagePathOf(attachment->thumbnailRelativePath);
+    }
     attachment->fileName = BackupPaths::fileNameOf(attachment->relativePath);
 
     switch (row.type) {
@@ -424,6 +432,9 @@ std::unique_ptr<MadeAttachment> WhatsAppReader::attachmentOf(const MessageRow& r
     default:
         if (attachment->relativePath.empty())
             return nullptr;
+        // The file's own bytes tell its type: a sketch needs it too.
+        if (making == Making::Sketch)
+            attachment->localPath = files.storagePathOf(attachment->relativePath);
         attachment->fileType = MediaTypeProbe::fileTypeOf(attachment->localPath);
         break;
     }

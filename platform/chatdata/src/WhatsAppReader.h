@@ -21,6 +21,8 @@ public:
 
     bool read(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
     std::unique_ptr<ChatAppReader> twin() const override;
+    // Its message query keys no chat but by its WHERE: one pass reads them all.
+    bool readsThroughAgain() const override { return true; }
 
     struct MessageRow;
 
@@ -40,10 +42,15 @@ private:
     bool countStatusMessages(devdata_chat_data& data);
     MessageKeys messageKeys() const override;
     bool readMessages(const ChatAppFiles& files, devdata_chat_data& data, const ReadStop& stop) override;
+    // How much of a message is made: all of it, or what a search asks first
+    // (its text and attachment, no sender, date or file on this computer
+    // its type does not need).
+    enum class Making { Whole, Sketch };
     // finished.chat stays null for a row that makes no message.
     void makeMessage(const MessageRow& row, const AppDomainFiles& files, devdata_chat& chat,
-                     FinishedMessage& finished) const;
-    std::unique_ptr<MadeAttachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files) const;
+                     FinishedMessage& finished, Making making = Making::Whole) const;
+    std::unique_ptr<MadeAttachment> attachmentOf(const MessageRow& row, const AppDomainFiles& files,
+                                                 Making making) const;
     std::string senderOf(const MessageRow& row, const devdata_chat& chat) const;
     std::string senderJidOf(const MessageRow& row) const;
     std::string avatarOf(const std::string& jid) const;

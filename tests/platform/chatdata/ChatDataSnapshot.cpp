@@ -42,33 +42,37 @@ SnapshotChat ChatDataSnapshot::takeChat(Chat* chat)
     devdata_chat_get_message_count(chat, &messageCount);
     for (uint32_t m = 0; m < messageCount; ++m) {
         ChatMessage* message = nullptr;
-        if (!devdata_chat_get_message_index_at(chat, m, &message))
-            continue;
-        SnapshotMessage sm;
-        sm.id = text(devdata_message_get_id, message);
-        sm.contactName = text(devdata_message_get_contact_name, message);
-        sm.text = text(devdata_message_get_text, message);
-        sm.date = text(devdata_message_get_string_date, message);
-        sm.avatar = text(devdata_message_get_avatar_thumbnail, message);
-        devdata_message_get_real_date(message, &sm.realDate);
-        devdata_message_get_is_from_me(message, &sm.fromMe);
-        devdata_message_get_is_starred(message, &sm.starred);
-        devdata_message_get_is_abnormal(message, &sm.abnormal);
-        ChatAttachment* attachment = nullptr;
-        sm.hasAttachment = devdata_message_get_attachment(message, &attachment);
-        if (sm.hasAttachment) {
-            SnapshotAttachment& a = sm.attachment;
-            devdata_attachment_get_file_type(attachment, &a.type);
-            a.fileName = text(devdata_attachment_get_file_name, attachment);
-            a.relativePath = text(devdata_attachment_get_file_relative_path, attachment);
-            a.localPath = text(devdata_attachment_get_file_local_path, attachment);
-            a.thumbnailRelativePath = text(devdata_attachment_get_thumbnail_relative_path, attachment);
-            a.thumbnailLocalPath = text(devdata_attachment_get_thumbnail_local_path, attachment);
-            a.content = text(devdata_attachment_get_content, attachment);
-        }
-        s.messages.push_back(sm);
+        if (devdata_chat_get_message_index_at(chat, m, &message))
+            s.messages.push_back(takeMessage(message));
     }
     return s;
+}
+
+SnapshotMessage ChatDataSnapshot::takeMessage(const ChatMessage* message)
+{
+    SnapshotMessage sm;
+    sm.id = text(devdata_message_get_id, message);
+    sm.contactName = text(devdata_message_get_contact_name, message);
+    sm.text = text(devdata_message_get_text, message);
+    sm.date = text(devdata_message_get_string_date, message);
+    sm.avatar = text(devdata_message_get_avatar_thumbnail, message);
+    devdata_message_get_real_date(message, &sm.realDate);
+    devdata_message_get_is_from_me(message, &sm.fromMe);
+    devdata_message_get_is_starred(message, &sm.starred);
+    devdata_message_get_is_abnormal(message, &sm.abnormal);
+    ChatAttachment* attachment = nullptr;
+    sm.hasAttachment = devdata_message_get_attachment(message, &attachment);
+    if (sm.hasAttachment) {
+        SnapshotAttachment& a = sm.attachment;
+        devdata_attachment_get_file_type(attachment, &a.type);
+        a.fileName = text(devdata_attachment_get_file_name, attachment);
+        a.relativePath = text(devdata_attachment_get_file_relative_path, attachment);
+        a.localPath = text(devdata_attachment_get_file_local_path, attachment);
+        a.thumbnailRelativePath = text(devdata_attachment_get_thumbnail_relative_path, attachment);
+        a.thumbnailLocalPath = text(devdata_attachment_get_thumbnail_local_path, attachment);
+        a.content = text(devdata_attachment_get_content, attachment);
+    }
+    return sm;
 }
 
 SnapshotResult ChatDataSnapshot::take(const ChatData* data, devdata_data_category_t category)

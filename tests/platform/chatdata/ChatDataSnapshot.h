@@ -60,6 +60,7 @@ public:
     static SnapshotResult take(const ChatData* data, devdata_data_category_t category);
     // One chat with the messages it holds now.
     static SnapshotChat takeChat(Chat* chat);
+    static SnapshotMessage takeMessage(const ChatMessage* message);
 
     bool started = false;
     bool finished = false;  // category 0 arrived

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QDateTime>
 #include <QtTest>
 
 #include <map>
@@ -135,6 +136,7 @@ private slots:
     void decryptedBackupParsesLikePlainOne();
     void toleratesOlderAndDamagedDatabases_data();
     void toleratesOlderAndDamagedDatabases();
+    void datesReadInLocalTimeAcrossTheClocksChanges();
 
 private:
     const SnapshotChat* chat(devdata_data_category_t app, const std::string& name) const
@@ -465,6 +467,41 @@ void TestChatDataApps::toleratesOlderAndDamagedDatabases()
     QVERIFY(reply->fromMe);
     if (change.contains("ZGROUP ("))
         QVERIFY(snapshot.chat(app, people.groupName));
+}
+
+
+// A year of messages every 2 h 15 min 23 s, read one after the other: each
+// date's text is the machine's local time, on the days the clocks change too.
+void TestChatDataApps::datesReadInLocalTimeAcrossTheClocksChanges()
+{
+    QTemporaryDir work;
+    const std::string folder = work.filePath("backup").toStdString();
+    // From 2024-03-01 00:00 UTC, in seconds since 2001.
+    const QByteArray sql = "CREATE TEMP TABLE copied AS SELECT * FROM ZWAMESSAGE WHERE ZTEXT = '"
+        + QByteArray(AppChatFixture::kHtmlText).replace("'", "''") + "' LIMIT 1; UPDATE copied SET Z_PK = NULL;"
+        " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3999)"
+        " INSERT INTO ZWAMESSAGE SELECT copied.* FROM copied, n;"
+        " UPDATE ZWAMESSAGE SET ZTEXT = 'day ' || Z_PK, ZMESSAGEDATE = 730944000 + (Z_PK - (SELECT MIN(Z_PK) FROM"
+        " ZWAMESSAGE WHERE ZTEXT = '" + QByteArray(AppChatFixture::kHtmlText).replace("'", "''") + "')) * 8123"
+        " WHERE Z_PK > (SELECT MIN(Z_PK) FROM ZWAMESSAGE WHERE ZTEXT = '"
+        + QByteArray(AppChatFixture::kHtmlText).replace("'", "''") + "');";
+    std::string error;
+    QVERIFY2(AppChatFixture::write(folder, DEVDATA_CATEGORY_WHATSAPP, nullptr, error,
+                                   [&sql](const std::string& path) { execute(path, sql.constData()); }),
+             error.c_str());
+    const ChatDataSnapshot snapshot = ChatDataSnapshot::parse(folder, DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(snapshot.results.size(), size_t(1));
+    int dated = 0;
+    for (const SnapshotChat& chat : snapshot.results[0].chats) {
+        for (const SnapshotMessage& message : chat.messages) {
+            if (message.text.rfind("day ", 0) != 0)
+                continue;
+            ++dated;
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(qint64(std::floor(message.realDate)));
+            QCOMPARE(QString::fromStdString(message.date), local.toString("MM-dd-yyyy hh:mm"));
+        }
+    }
+    QVERIFY(dated >= 4000);
 }
 
 QTEST_GUILESS_MAIN(TestChatDataApps)

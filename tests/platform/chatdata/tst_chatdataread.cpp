@@ -21,10 +21,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 Q_DECLARE_METATYPE(devdata_data_category_t)
@@ -235,6 +237,82 @@ struct LentChats
     std::vector<Chat*> chats;
 };
 
+// What a pass through the message table gave, by chat.
+struct Passed
+{
+    std::map<const Chat*, std::vector<SnapshotMessage>> messages;
+    // Visits come one at a time, the stop is asked from any thread.
+    std::atomic<std::size_t> visits{0};
+    // A chat passed by once it gave this many, the pass ended or stopped
+    // after this many messages in all; 0: never.
+    std::size_t pastAfter = 0;
+    std::size_t endAfter = 0;
+    std::size_t stopAfter = 0;
+
+    static int visit(Chat* chat, const Chat* holding, uint32_t index, void* context)
+    {
+        auto* passed = static_cast<Passed*>(context);
+        const std::size_t visits = ++passed->visits;
+        ChatMessage* message = nullptr;
+        std::vector<SnapshotMessage>& mine = passed->messages[chat];
+        if (devdata_chat_get_message_index_at(holding, index, &message))
+            mine.push_back(ChatDataSnapshot::takeMessage(message));
+        if (passed->endAfter > 0 && visits >= passed->endAfter)
+            return DEVDATA_VISIT_END;
+        return passed->pastAfter > 0 && mine.size() >= passed->pastAfter ? DEVDATA_VISIT_PAST_CHAT : DEVDATA_VISIT_ON;
+    }
+    static bool stopped(void* context)
+    {
+        const auto* passed = static_cast<Passed*>(context);
+        return passed->stopAfter > 0 && passed->visits >= passed->stopAfter;
+    }
+};
+
+// The messages a pass made only in part, and a sift that wants made whole
+// those whose row key is odd; asked from several threads at once.
+struct Sifted
+{
+    std::mutex lock;
+    std::map<const Chat*, std::vector<SnapshotMessage>> sketches;
+    // The messages visited whole.
+    Passed wanted;
+
+    static bool sift(Chat* chat, const Chat* holding, uint32_t index, void* context)
+    {
+        auto* sifted = static_cast<Sifted*>(context);
+        ChatMessage* message = nullptr;
+        if (!devdata_chat_get_message_index_at(holding, index, &message))
+            return false;
+        SnapshotMessage sketch = ChatDataSnapshot::takeMessage(message);
+        const bool odd = !sketch.id.empty() && (sketch.id.back() - '0') % 2 == 1;
+        const std::lock_guard<std::mutex> locked(sifted->lock);
+        sifted->sketches[chat].push_back(std::move(sketch));
+        return odd;
+    }
+    static int visit(Chat* chat, const Chat* holding, uint32_t index, void* context)
+    {
+        return Passed::visit(chat, holding, index, &static_cast<Sifted*>(context)->wanted);
+    }
+};
+
+// Messages in an order of their own, to compare those read in any order.
+std::vector<SnapshotMessage> sorted(std::vector<SnapshotMessage> messages)
+{
+    std::sort(messages.begin(), messages.end(), [](const SnapshotMessage& a, const SnapshotMessage& b) {
+        return std::tie(a.id, a.text, a.realDate) < std::tie(b.id, b.text, b.realDate);
+    });
+    return messages;
+}
+
+// The chats of a held parse's one result.
+std::vector<Chat*> chatsOf(const HeldParse& parse)
+{
+    std::vector<Chat*> chats(parse.firstReads.at(0).chats.size(), nullptr);
+    for (std::size_t c = 0; c < chats.size(); ++c)
+        devdata_chat_data_get_chat_index_at(parse.results[0].data, static_cast<uint32_t>(c), &chats[c]);
+    return chats;
+}
+
 } // namespace
 
 class TestChatDataRead : public QObject
@@ -268,6 +346,10 @@ private slots:
     void recordsMakeEachMessageAgain();
     void aRecordCutOrLongerIsRefused_data();
     void aRecordCutOrLongerIsRefused();
+    void readsChatsThroughAsTheirReadsAgain_data() { addAppRows(); }
+    void readsChatsThroughAsTheirReadsAgain();
+    void aPassThroughEndsAtItsStopAtOnce();
+    void aSiftedPassMakesWholeOnlyTheMessagesWanted();
 
 private:
     QTemporaryDir m_work;
@@ -870,6 +952,118 @@ void TestChatDataRead::aReadWaitingForAnotherEndsAtItsStop()
     QCOMPARE(waiting.taken.load(), 0);
     QVERIFY(first.get());
     QCOMPARE(holding.messages, partner.first.messages.size());
+}
+
+// One pass over the message table gives each chat asked the messages a read
+// again gives it (in an order of the table's); a chat not asked gives none, a
+// chat passed by no more. Apps whose chats are read one by one are not read so.
+void TestChatDataRead::readsChatsThroughAsTheirReadsAgain()
+{
+    QFETCH(devdata_data_category_t, app);
+    HeldParse parse(m_backup, app);
+    QCOMPARE(parse.results.size(), size_t(1));
+    const SnapshotResult& first = parse.firstReads[0];
+    std::vector<Chat*> chats = chatsOf(parse);
+    QVERIFY(chats.size() >= 3);
+    QVERIFY(std::find(chats.begin(), chats.end(), nullptr) == chats.end());
+    const bool whatsApp = app == DEVDATA_CATEGORY_WHATSAPP || app == DEVDATA_CATEGORY_WHATSAPP_BUSINESS;
+    bool through = !whatsApp;
+    QVERIFY(devdata_chat_get_reads_through(chats[0], &through));
+    QCOMPARE(through, whatsApp);
+    Passed all;
+    const bool read = devdata_chats_read_through(chats.data(), uint32_t(chats.size()), nullptr, &Passed::visit, nullptr, &all);
+    QCOMPARE(read, whatsApp);
+    if (!whatsApp) {
+        QCOMPARE(all.visits.load(), std::size_t(0));
+        return;
+    }
+    // The chatless chat's rows among them.
+    QCOMPARE(first.chats.back().id, std::string(DEVDATA_CHATLESS_CHAT_ID));
+    for (std::size_t c = 0; c < chats.size(); ++c)
+        QVERIFY2(sorted(all.messages[chats[c]]) == sorted(first.chats[c].messages), first.chats[c].name.c_str());
+
+    SnapshotChat partnerFirst;
+    Chat* partner = parse.partnerChat(app, &partnerFirst);
+    QVERIFY(partner && partnerFirst.messages.size() >= 2);
+    Passed alone;
+    QVERIFY(devdata_chats_read_through(&partner, 1, nullptr, &Passed::visit, nullptr, &alone));
+    QCOMPARE(alone.messages.size(), std::size_t(1));
+    QVERIFY(sorted(alone.messages[partner]) == sorted(partnerFirst.messages));
+    Passed passedBy;
+    passedBy.pastAfter = 1;
+    QVERIFY(devdata_chats_read_through(chats.data(), uint32_t(chats.size()), nullptr, &Passed::visit, nullptr, &passedBy));
+    for (std::size_t c = 0; c < chats.size(); ++c)
+        QCOMPARE(passedBy.messages[chats[c]].size(), std::min<std::size_t>(first.chats[c].messages.size(), 1));
+    // No chats where some are counted are refused.
+    QVERIFY(!devdata_chats_read_through(nullptr, 1, nullptr, &Passed::visit, nullptr, &alone));
+}
+
+// A stop, or a visit that ends the pass, ends it at once: no message is
+// visited after; the next pass reads everything again.
+void TestChatDataRead::aPassThroughEndsAtItsStopAtOnce()
+{
+    HeldParse parse(m_backup, DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(parse.results.size(), size_t(1));
+    std::vector<Chat*> chats = chatsOf(parse);
+    std::size_t messages = 0;
+    for (const SnapshotChat& chat : parse.firstReads[0].chats)
+        messages += chat.messages.size();
+    QVERIFY(messages > 600);
+    Passed stopped;
+    stopped.stopAfter = 300;
+    QVERIFY(!devdata_chats_read_through(chats.data(), uint32_t(chats.size()), nullptr, &Passed::visit, &Passed::stopped,
+                                        &stopped));
+    QCOMPARE(stopped.visits.load(), std::size_t(300));
+    Passed ended;
+    ended.endAfter = 3;
+    QVERIFY(!devdata_chats_read_through(chats.data(), uint32_t(chats.size()), nullptr, &Passed::visit, nullptr, &ended));
+    QCOMPARE(ended.visits.load(), std::size_t(3));
+    Passed all;
+    QVERIFY(devdata_chats_read_through(chats.data(), uint32_t(chats.size()), nullptr, &Passed::visit, nullptr, &all));
+    QCOMPARE(all.visits.load(), messages);
+}
+
+// A pass with a sift makes each message first in part (its texts and what
+// its attachment is, without its sender, date or files on this computer) and
+// visits, whole, only those the sift wants.
+void TestChatDataRead::aSiftedPassMakesWholeOnlyTheMessagesWanted()
+{
+    HeldParse parse(m_backup, DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(parse.results.size(), size_t(1));
+    const SnapshotResult& first = parse.firstReads[0];
+    std::vector<Chat*> chats = chatsOf(parse);
+    Sifted sifted;
+    Passed& wanted = sifted.wanted;
+    QVERIFY(devdata_chats_read_through(chats.data(), uint32_t(chats.size()), &Sifted::sift, &Sifted::visit, nullptr,
+                                       &sifted));
+    std::size_t whole = 0;
+    std::size_t sketchedFiles = 0;
+    for (std::size_t c = 0; c < chats.size(); ++c) {
+        const std::vector<SnapshotMessage> made = sorted(first.chats[c].messages);
+        const std::vector<SnapshotMessage> sketches = sorted(sifted.sketches[chats[c]]);
+        QCOMPARE(sketches.size(), made.size());
+        std::vector<SnapshotMessage> odd;
+        for (std::size_t m = 0; m < made.size(); ++m) {
+            const SnapshotMessage& sketch = sketches[m];
+            QCOMPARE(sketch.id, made[m].id);
+            QCOMPARE(sketch.text, made[m].text);
+            QCOMPARE(sketch.hasAttachment, made[m].hasAttachment);
+            QCOMPARE(sketch.attachment.type, made[m].attachment.type);
+            QCOMPARE(sketch.attachment.content, made[m].attachment.content);
+            QCOMPARE(sketch.attachment.relativePath, made[m].attachment.relativePath);
+            QCOMPARE(sketch.attachment.thumbnailRelativePath, made[m].attachment.thumbnailRelativePath);
+            QVERIFY(sketch.contactName.empty() && sketch.avatar.empty() && sketch.date.empty());
+            sketchedFiles += !made[m].attachment.localPath.empty() && sketch.attachment.localPath.empty();
+            if ((made[m].id.back() - '0') % 2 == 1)
+                odd.push_back(made[m]);
+        }
+        QVERIFY2(sorted(wanted.messages[chats[c]]) == odd, first.chats[c].name.c_str());
+        whole += odd.size();
+    }
+    QCOMPARE(wanted.visits.load(), whole);
+    QVERIFY(whole > 0);
+    // Files on this computer were there to look up, and were not.
+    QVERIFY(sketchedFiles > 0);
 }
 
 QTEST_GUILESS_MAIN(TestChatDataRead)
