@@ -3,13 +3,25 @@
 #include "QMessageNode.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 const char* const kUnknown = "Unknown";
 
 bool isAscii(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Eight bytes at a time: every message's text is asked.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + at, sizeof(bytes));
+        if ((bytes & kHighBits) != 0)
+            return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 char asciiLower(char c)
@@ -45,21 +57,40 @@ QMessageSearchText::Words::Words(const QStringList& words, Qt::CaseSensitivity s
         }
         if (sensitivity == Qt::CaseInsensitive)
             std::transform(bytes.begin(), bytes.end(), bytes.begin(), asciiLower);
-        m_asciiWords.push_back(std::move(bytes));
+        AsciiWord ascii;
+        ascii.step.fill(std::max<std::size_t>(bytes.size(), 1));
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            ascii.step[static_cast<unsigned char>(bytes[i])] = bytes.size() - 1 - i;
+        ascii.bytes = std::move(bytes);
+        m_asciiWords.push_back(std::move(ascii));
     }
+}
+
+bool QMessageSearchText::Words::holds(std::string_view text, const AsciiWord& word) const
+{
+    const std::string& bytes = word.bytes;
+    if (bytes.empty())
+        return true;
+    const bool folded = m_sensitivity == Qt::CaseInsensitive;
+    const std::size_t last = bytes.size() - 1;
+    for (std::size_t at = 0; at + last < text.size();) {
+        const char end = folded ? asciiLower(text[at + last]) : text[at + last];
+        if (end == bytes[last]) {
+            std::size_t i = 0;
+            while (i < last && (folded ? asciiLower(text[at + i]) : text[at + i]) == bytes[i])
+                ++i;
+            if (i == last)
+                return true;
+        }
+        at += word.step[static_cast<unsigned char>(end)];
+    }
+    return false;
 }
 
 bool QMessageSearchText::Words::inAscii(std::string_view text) const
 {
-    for (const std::string& word : m_asciiWords) {
-        const auto found = m_sensitivity == Qt::CaseSensitive
-            ? std::search(text.begin(), text.end(), word.begin(), word.end())
-            : std::search(text.begin(), text.end(), word.begin(), word.end(),
-                          [](char left, char right) { return asciiLower(left) == right; });
-        if (found != text.end())
-            return true;
-    }
-    return false;
+    return std::any_of(m_asciiWords.begin(), m_asciiWords.end(),
+                       [&](const AsciiWord& word) { return holds(text, word); });
 }
 
 bool QMessageSearchText::Words::inUtf8(std::string_view text) const

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,13 +44,23 @@ public:
     bool inMessage(const QMessageNode& node) const;
 
 private:
+    // A plain ASCII word, and how far its search may step on past each byte
+    // (as folded) at its last place: a search across every message of a
+    // heavy user's chats steps over most bytes rather than comparing them.
+    struct AsciiWord
+    {
+        std::string bytes;
+        std::array<std::size_t, 256> step;
+    };
+
     bool inAscii(std::string_view text) const;
+    bool holds(std::string_view text, const AsciiWord& word) const;
 
     QStringList m_words;
     Qt::CaseSensitivity m_sensitivity = Qt::CaseSensitive;
     // The words as bytes, folded to lower case for a search that ignores case;
     // empty when a word is not plain ASCII.
-    std::vector<std::string> m_asciiWords;
+    std::vector<AsciiWord> m_asciiWords;
 };
 
 } // namespace QMessageSearchText

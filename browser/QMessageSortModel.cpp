@@ -85,6 +85,22 @@ void QMessageSortModel::search(const QRegExp& expression)
     m_searching = expression;
     m_words = searchOf(expression);
     m_walk.start();
+    readUnbuilt();
+}
+
+void QMessageSortModel::readUnbuilt()
+{
+    m_readAtStart = sourceModel() && !m_words.isEmpty() ? sourceModel()->rowCount() : 0;
+    std::vector<QChatRowsSearch::Chat> unbuilt;
+    for (int row = 0; row < m_readAtStart; ++row) {
+        const QWhatsappMessageNode* chat = chatAt(sourceModel()->index(row, 0));
+        const QChatRowsToCome* come = chat ? QChatRowsToCome::of(*chat) : nullptr;
+        // One found by its name the walk tells by itself.
+        if (come && !m_words.inUtf8(chat->getMessageName()))
+            unbuilt.push_back(QChatRowsSearch::chatOf(chat, *come));
+    }
+    if (!unbuilt.empty())
+        m_rowsSearch = readChats(std::move(unbuilt), m_words, &QMessageSortModel::onRowsSearched);
 }
 
 bool QMessageSortModel::isSearched() const { return !m_walk.isActive() && !m_rowsSearch && !m_lateSearch; }
@@ -101,19 +117,28 @@ void QMessageSortModel::endWalk()
     m_walk.stop();
     m_rowsSearch.reset();
     m_unbuilt.clear();
+    m_rowsFound.clear();
+    m_readAtStart = 0;
     m_finding.clear();
     m_nextChat = 0;
     m_nextDay = 0;
     m_nextMessage = 0;
 }
 
-void QMessageSortModel::onWalked()
+void QMessageSortModel::onWalked() { readArrivedOrFilter(); }
+
+void QMessageSortModel::readArrivedOrFilter()
 {
-    if (m_unbuilt.empty()) {
-        filterByFound();
+    // A read under way comes back here once done.
+    if (m_rowsSearch)
+        return;
+    if (!m_unbuilt.empty()) {
+        m_rowsSearch = readChats(std::exchange(m_unbuilt, {}), m_words, &QMessageSortModel::onRowsSearched);
         return;
     }
-    m_rowsSearch = readChats(std::exchange(m_unbuilt, {}), m_words, &QMessageSortModel::onRowsSearched);
+    for (const QTreeNode* chat : std::exchange(m_rowsFound, {}))
+        m_finding[static_cast<const QWhatsappMessageNode*>(chat)] = true;
+    filterByFound();
 }
 
 std::unique_ptr<QChatRowsSearch> QMessageSortModel::readChats(std::vector<QChatRowsSearch::Chat> chats,
@@ -133,11 +158,12 @@ std::unique_ptr<QChatRowsSearch> QMessageSortModel::readChats(std::vector<QChatR
 
 void QMessageSortModel::onRowsSearched()
 {
-    for (const QTreeNode* chat : m_rowsSearch->found())
-        m_finding[static_cast<const QWhatsappMessageNode*>(chat)] = true;
+    const std::vector<const QTreeNode*>& found = m_rowsSearch->found();
+    m_rowsFound.insert(m_rowsFound.end(), found.begin(), found.end());
     // Its signal is being sent: it goes once back in the event loop.
     m_rowsSearch.release()->deleteLater();
-    filterByFound();
+    if (!m_walk.isActive())
+        readArrivedOrFilter();
 }
 
 void QMessageSortModel::filterByFound()
@@ -197,7 +223,8 @@ bool QMessageSortModel::walkSlice()
         if (m_nextDay == 0 && m_nextMessage == 0) {
             holds = m_words.inUtf8(chat->getMessageName());
             const QChatRowsToCome* come = QChatRowsToCome::of(*chat);
-            if (!holds && come)
+            // Those there at the start are read already.
+            if (!holds && come && m_nextChat >= m_readAtStart)
                 m_unbuilt.push_back(QChatRowsSearch::chatOf(chat, *come));
         }
         const std::vector<QTreeNode*>& days = chat->getChildrenList();

@@ -60,13 +60,20 @@ private:
     void endWalk();
     // Walks a slice of the chats' messages; true when the walk is done.
     bool walkSlice();
-    // The walk is done: the chats still their outline are read, if any.
+    // The chats still their outline when the search starts are read at once,
+    // beside the walk of the built ones: the walk of a long chat opened no
+    // longer holds up the read of the others.
+    void readUnbuilt();
+    // The walk is done: filters once the chats still their outline are read.
     void onWalked();
     // Reads chats off the GUI thread for words; searched() once done.
     std::unique_ptr<QChatRowsSearch> readChats(std::vector<QChatRowsSearch::Chat> chats,
                                                const QMessageSearchText::Words& words,
                                                void (QMessageSortModel::*searched)());
     void onRowsSearched();
+    // Once the walk and the reads are done: the chats that arrived during the
+    // walk still their outline are read, else the search filters.
+    void readArrivedOrFilter();
     // Filters by the chats the walk found.
     void filterByFound();
     // The chat list's rows are only appended: those the walk has not reached
@@ -88,9 +95,13 @@ private:
     int m_nextChat = 0;
     size_t m_nextDay = 0;
     size_t m_nextMessage = 0;
-    // The chats the walk found still their outline, then their read.
+    // The chat rows read at the search's start; the chats that arrived during
+    // the walk still their outline, then their read, and the chats the reads
+    // found, kept apart until the walk is done (it writes m_finding).
+    int m_readAtStart = 0;
     std::vector<QChatRowsSearch::Chat> m_unbuilt;
     std::unique_ptr<QChatRowsSearch> m_rowsSearch;
+    std::vector<const QTreeNode*> m_rowsFound;
     // The chats still their outline that arrived after the walk, then their read.
     std::vector<QChatRowsSearch::Chat> m_late;
     std::unique_ptr<QChatRowsSearch> m_lateSearch;

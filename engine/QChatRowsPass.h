@@ -29,8 +29,9 @@ public:
     std::vector<char> search(const std::vector<const QChatRowsSearch::Chat*>& chats);
 
 private:
-    // Counted and asked from each part of the pass at once.
-    struct Searched
+    // Counted and asked from each part of the pass at once: a line of its
+    // own, so that a count keeps no other chat's look-up waiting.
+    struct alignas(64) Searched
     {
         const QChatRowsSearch::Chat* chat = nullptr;
         std::atomic<int> rows{0};

@@ -198,6 +198,20 @@ void TestMessageTreeFilter::searchWordsCompareAsQtDoes_data()
     QTest::newRow("plain k sought in the Kelvin sign") << QString(QChar(0x212A)) << QStringList{"K"} << false << true;
     QTest::newRow("plain text, a word beyond ASCII") << QString("cafe") << QStringList{QString::fromUtf8("caf\xC3\xA9")}
                                                      << false << false;
+    QTest::newRow("the word at the very start") << QString("waterfall") << QStringList{"WATER"} << false << true;
+    QTest::newRow("the word at the very end") << QString("fresh water") << QStringList{"water"} << true << true;
+    QTest::newRow("the word once its start was met") << QString("wawawater") << QStringList{"wawater"} << false
+                                                     << true;
+    QTest::newRow("the word's last letter only in another case") << QString("wateR") << QStringList{"water"}
+                                                                  << true << false;
+    QTest::newRow("a long plain text, the word past its eighth byte")
+        << QString("the quick brown fox jumps over the lazy dog") << QStringList{"LAZY"} << false << true;
+    QTest::newRow("a long text with a letter beyond ASCII at its end")
+        << QString::fromUtf8("the quick brown fox jumps over the lazy d\xC3\xB6g") << QStringList{"LAZY"} << false
+        << true;
+    QTest::newRow("the word's letters all there but not in a row") << QString("w a t e r") << QStringList{"water"}
+                                                                   << false << false;
+    QTest::newRow("a one-letter word") << QString("xyz") << QStringList{"Z"} << false << true;
 }
 
 void TestMessageTreeFilter::searchWordsCompareAsQtDoes()

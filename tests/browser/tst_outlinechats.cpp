@@ -441,6 +441,7 @@ private slots:
     void aChatLeftWhileItIsReadStaysUnread();
     void aChatWhoseDatabaseBecameUnreadableSaysSo();
     void countsAndSizesOfOutlinesAreThoseOfTheBuiltChats();
+    void aSearchFindsAWordInAChatNeverOpened_data();
     void aSearchFindsAWordInAChatNeverOpened();
     void theShownChatStaysWhereItWasScrolledWhenASearchEnds();
     void aSearchFindsWhatOnlyARowsAttachmentOrDateShows_data();
@@ -579,12 +580,25 @@ void TestOutlineChats::countsAndSizesOfOutlinesAreThoseOfTheBuiltChats()
     QCOMPARE(lena->getCheckCount(), lena->getFileCount());
 }
 
+// With Lena's long chat opened, it is walked a slice at a time on the GUI
+// thread while the chats never opened are read beside it.
+void TestOutlineChats::aSearchFindsAWordInAChatNeverOpened_data()
+{
+    QTest::addColumn<bool>("lenaOpened");
+    QTest::newRow("no chat opened") << false;
+    QTest::newRow("a long chat opened, walked meanwhile") << true;
+}
+
 void TestOutlineChats::aSearchFindsAWordInAChatNeverOpened()
 {
+    QFETCH(bool, lenaOpened);
     Preview preview;
-    QVERIFY(preview.scan(m_backup, m_work.filePath("work-search")));
+    QVERIFY(preview.scan(m_backup, m_work.filePath(lenaOpened ? "work-search-walked" : "work-search")));
     QWhatsappMessageNode* ines = preview.chat("Ines");
-    QVERIFY(ines);
+    QWhatsappMessageNode* lena = preview.chat("Lena");
+    QVERIFY(ines && lena);
+    if (lenaOpened)
+        QVERIFY(preview.openAndWait(lena));
     auto* tool = preview.messages->findChild<QCategoryToolWgt*>();
     auto* searched = qobject_cast<QMessageSortModel*>(preview.chats->model());
     QVERIFY(tool && searched);
