@@ -76,8 +76,7 @@ devcodec_image_t* devcodec_image_decode(int descriptor, int width, int height, i
         return nullptr;
     auto* image = new devcodec_image;
     std::string answer;
-    const std::string job
-        = std::string(ravel::kPictureJobName) + ":" + std::to_string(width) + ":" + std::to_string(height) + ":" + std::to_string(max_pixels);
+    const std::string job = ravel::pictureJob(width, height, max_pixels);
     // The worker writes, and this process takes, no more than the pixels asked.
     const int64_t pixels = pixelsAsked(width, height, max_pixels);
     const ravel::WorkerLimits limits = ravel::limitsOf(ravel::LimitSet::PictureReader, pixels * kBytesPerPixel);

@@ -7,6 +7,7 @@
 #include "Picture.h"
 #include "PlanarJpeg.h"
 #include "ReadStream.h"
+#include "WorkerJobNames.h"
 #include "WorkerJobs.h"
 #include "ravel_codec.h"
 
@@ -330,8 +331,8 @@ void warmPictureJob()
     // result mapped. Over a buffer instead, a picture's first decode in the
     // process paid about 1.5 ms more for the code and pages of that route.
     if (memoryFileAt(kWorkerFileSlot, warmingPhoto()) && memoryFileAt(kWorkerResultSlot, QByteArray()))
-        decodePicture(std::to_string(kWarmingBox.width()) + ":" + std::to_string(kWarmingBox.height()) + ":"
-                      + std::to_string(kWarmingPhotoSize.width() * kWarmingPhotoSize.height()));
+        decodePicture(jobInServer(pictureJob(kWarmingBox.width(), kWarmingBox.height(),
+                                             kWarmingPhotoSize.width() * kWarmingPhotoSize.height())));
     close(kWorkerFileSlot);
     close(kWorkerResultSlot);
     // Qt scales a photo on its pool's threads; they end here, before the

@@ -14,6 +14,12 @@ bool isNamed(const std::string& job, const char (&name)[Size])
 
 } // namespace
 
+std::string pictureJob(int width, int height, long long maxPixels)
+{
+    return std::string(kPictureJobName) + ":" + std::to_string(width) + ":" + std::to_string(height) + ":"
+        + std::to_string(maxPixels);
+}
+
 bool isPictureJob(const std::string& job) { return isNamed(job, kPictureJobName) || isNamed(job, kJpegJobName); }
 
 std::string jobInServer(const std::string& job)

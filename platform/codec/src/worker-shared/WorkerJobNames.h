@@ -15,6 +15,9 @@ constexpr char kPictureJobName[] = "picture";
 // A picture written out as a JPEG file (the export's HEIC photos).
 constexpr char kJpegJobName[] = "picture-jpeg";
 
+// The job of a picture decoded within width x height, refused past maxPixels.
+std::string pictureJob(int width, int height, long long maxPixels);
+
 // A picture server's job: a picture decoded, or one written as JPEG.
 bool isPictureJob(const std::string& job);
 // The job as its server takes it: a picture server's job without its name
