@@ -39,7 +39,8 @@ void QRecordedMessages::keep(QRowSpool& spool, const ::Chat* part, std::vector<Q
             continue;
         if (size > static_cast<uint32_t>(record.size())) {
             record.resize(static_cast<int>(size));
-            devdata_message_get_record(message, record.data(), size, &size);
+            if (!devdata_message_get_record(message, record.data(), size, &size))
+                continue;
         }
         block.add(QByteArray::fromRawData(record.constData(), static_cast<int>(size)));
         if (block.bytes() >= kBlockBytes)
