@@ -59,12 +59,14 @@ void AppDomainFiles::readDatabasesThrough(ArchiveSession& session, const ReadSto
     m_stop = &stop;
 }
 
-std::string AppDomainFiles::relativePathOf(const std::string& base, const std::string& databasePath) const
+std::string AppDomainFiles::relativePathOf(const std::string& base, const std::string& databasePath,
+                                           Dropped dropped) const
 {
     if (databasePath.empty())
         return std::string();
     if (!BackupPaths::isSafeRelativePath(databasePath)) {
-        ChatDataLog::write("Dropped a media path that leaves the backup: %s", databasePath.c_str());
+        if (dropped == Dropped::Logged)
+            ChatDataLog::write("Dropped a media path that leaves the backup: %s", databasePath.c_str());
         return std::string();
     }
     return base + databasePath;

@@ -27,9 +27,14 @@ public:
     // shorter than the manifest records (a stored file is never shorter than
     // its plain bytes: encryption only pads).
     std::string storagePathOf(const std::string& relativePath) const;
+    // Whether a path dropped is logged: a message made in part first and then
+    // whole is told of once, when made whole.
+    enum class Dropped { Logged, Unlogged };
     // A path from an app database, relative to base (e.g. "Message/"): its
-    // relative path in the domain, or "" (logged) when it is absolute or climbs out.
-    std::string relativePathOf(const std::string& base, const std::string& databasePath) const;
+    // relative path in the domain, or "" (logged unless asked not to) when it
+    // is absolute or climbs out.
+    std::string relativePathOf(const std::string& base, const std::string& databasePath,
+                               Dropped dropped = Dropped::Logged) const;
     // Relative paths under prefix, in no particular order.
     std::vector<std::string> filesUnder(const std::string& prefix) const;
 

@@ -375,8 +375,11 @@ std::unique_ptr<MadeAttachment> WhatsAppReader::attachmentOf(const MessageRow& r
                                                              Making making) const
 {
     auto attachment = std::make_unique<MadeAttachment>();
-    attachment->relativePath = files.relativePathOf(kMediaBase, row.mediaPath);
-    attachment->thumbnailRelativePath = files.relativePathOf(kMediaBase, row.thumbnailPath);
+    // A sketch the search wants is made whole after, which tells of a path dropped.
+    const AppDomainFiles::Dropped dropped =
+        making == Making::Sketch ? AppDomainFiles::Dropped::Unlogged : AppDomainFiles::Dropped::Logged;
+    attachment->relativePath = files.relativePathOf(kMediaBase, row.mediaPath, dropped);
+    attachment->thumbnailRelativePath = files.relativePathOf(kMediaBase, row.thumbnailPath, dropped);
     // Looking a file up in the backup's list and on disk is most of a sketch's cost.
     if (making == Making::Whole) {
         attachment->localPath = files.storagePathOf(attachment->relativePath);

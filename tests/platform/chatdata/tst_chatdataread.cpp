@@ -350,6 +350,7 @@ private slots:
     void readsChatsThroughAsTheirReadsAgain();
     void aPassThroughEndsAtItsStopAtOnce();
     void aSiftedPassMakesWholeOnlyTheMessagesWanted();
+    void aSiftedPassLogsAPathDroppedOnceAMessage();
 
 private:
     QTemporaryDir m_work;
@@ -1064,6 +1065,34 @@ void TestChatDataRead::aSiftedPassMakesWholeOnlyTheMessagesWanted()
     QVERIFY(whole > 0);
     // Files on this computer were there to look up, and were not.
     QVERIFY(sketchedFiles > 0);
+}
+
+// A message made in part and then whole logs a path that leaves the backup
+// once, as a pass without a sift does; the fixture has one such path.
+void TestChatDataRead::aSiftedPassLogsAPathDroppedOnceAMessage()
+{
+    HeldParse parse(m_backup, DEVDATA_CATEGORY_WHATSAPP);
+    QCOMPARE(parse.results.size(), size_t(1));
+    std::vector<Chat*> chats = chatsOf(parse);
+    static std::atomic<int> dropped;
+    devdata_set_log_callback(
+        [](const char* text, void*) {
+            if (std::strstr(text, "leaves the backup"))
+                ++dropped;
+        },
+        nullptr);
+    const auto droppedIn = [&chats](devdata_chat_sift_callback_t sift) {
+        dropped = 0;
+        Passed all;
+        const bool read =
+            devdata_chats_read_through(chats.data(), uint32_t(chats.size()), sift, &Passed::visit, nullptr, &all);
+        return read ? dropped.load() : -1;
+    };
+    const int unsifted = droppedIn(nullptr);
+    const int sifted = droppedIn([](Chat*, const Chat*, uint32_t, void*) { return true; });
+    devdata_set_log_callback([](const char* text, void*) { qInfo("%s", text); }, nullptr);
+    QVERIFY(unsifted > 0);
+    QCOMPARE(sifted, unsifted);
 }
 
 QTEST_GUILESS_MAIN(TestChatDataRead)
