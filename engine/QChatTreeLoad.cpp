@@ -1,6 +1,7 @@
 #include "QChatTreeLoad.h"
 
 #include "QBackgroundPriority.h"
+#include "QChatReadAhead.h"
 #include "QChatRowsToCome.h"
 #include "QFileUtil.h"
 #include "QHeldChatRows.h"
@@ -13,6 +14,9 @@
 #include <pthread.h>
 
 namespace {
+
+// The messages read at a time: a few stretches are held at once.
+constexpr uint32_t kStretch = 10000;
 
 // Days on their way to the receiver; freed with the call when it is dropped.
 struct LoadedDays
@@ -98,14 +102,31 @@ void QChatTreeLoad::run(bool checked)
     // Named for a profile of the preview.
     pthread_setname_np(pthread_self(), "chat-load");
     LoadedDays days(new QWhatsappMessageNode(std::string()));
-    const QHeldChatRows::Read read =
-        QHeldChatRows::read(*m_held, m_chat, m_stopped, [&days](QWhatsappMessageNode* rows) {
+    int made = 0;
+    QChatReadAhead::Failure failure = QChatReadAhead::Failure::None;
+    {
+        // The library reads the chat on a thread of its own while others
+        // build the stretches it read: its rows' nodes took the one thread
+        // that read it longer than the read itself.
+        QChatReadAhead ahead(*m_held, {&m_chat}, kStretch, [this] { return m_stopped.load(); });
+        while (QWhatsappMessageNode* rows = ahead.next(0)) {
+            made += rows->getFileCount();
+            // Rows the scan did not count are no rows of the chat it counted.
+            if (made > m_chat.rows) {
+                QFileUtil::releaseAllItem(rows);
+                break;
+            }
             mergeDays(*rows, *days.days);
             QFileUtil::releaseAllItem(rows);
-            return true;
-        });
+        }
+        if (made <= m_chat.rows)
+            failure = ahead.failure(0);
+    }
     if (m_stopped)
         return;
+    const bool whole = made <= m_chat.rows && failure == QChatReadAhead::Failure::None;
+    const QHeldChatRows::Read read =
+        QHeldChatRows::verdict(m_chat, made, whole, failure == QChatReadAhead::Failure::NoRoom);
     if (read != QHeldChatRows::Read::Whole) {
         fail(read == QHeldChatRows::Read::NoRoom ? NoRoom : Unreadable);
         return;

@@ -79,22 +79,21 @@ QHeldChatRows::Read QHeldChatRows::Reader::read(const QHeldChats& held, const QH
     const bool read = devdata_chat_read_messages_in_stretches(chat.chat, kStretch, &takeStretch, &askStopped, &reading);
     if (reading.ended || m_stopped.load())
         return Read::Ended;
+    bool noRoom = false;
+    if (!read)
+        devdata_chat_get_read_found_disk_full(chat.chat, &noRoom);
+    return verdict(chat, reading.made, read, noRoom);
+}
+
+QHeldChatRows::Read QHeldChatRows::verdict(const QHeldChats::Chat& chat, int made, bool read, bool noRoom)
+{
     // The database changed under the chat since its scan.
-    if (reading.made != chat.rows && (read || reading.made > chat.rows)) {
-        MMLog("[UI] A chat read again made %s%d rows of the %d its outline counted.", read ? "" : "more than ",
-              reading.made, chat.rows);
+    if (made != chat.rows && (read || made > chat.rows)) {
+        MMLog("[UI] A chat read again made %s%d rows of the %d its outline counted.", read ? "" : "more than ", made,
+              chat.rows);
         return Read::Unreadable;
     }
     if (read)
         return Read::Whole;
-    bool noRoom = false;
-    devdata_chat_get_read_found_disk_full(chat.chat, &noRoom);
     return noRoom ? Read::NoRoom : Read::Unreadable;
-}
-
-QHeldChatRows::Read QHeldChatRows::read(const QHeldChats& held, const QHeldChats::Chat& chat,
-                                        const std::atomic<bool>& stopped,
-                                        const std::function<bool(QWhatsappMessageNode* rows)>& take)
-{
-    return Reader(stopped).read(held, chat, take);
 }

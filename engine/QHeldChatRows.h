@@ -47,8 +47,9 @@ private:
     std::unique_ptr<QChatTreeBuilder> m_builder;
 };
 
-// One chat read by a reader of its own.
-Read read(const QHeldChats& held, const QHeldChats::Chat& chat, const std::atomic<bool>& stopped,
-          const std::function<bool(QWhatsappMessageNode* rows)>& take);
+// What a read of chat that made made rows comes to, once not ended by its
+// caller: read, whether the library read it to its end; noRoom, whether it
+// found the temporary folder's disk full.
+Read verdict(const QHeldChats::Chat& chat, int made, bool read, bool noRoom);
 
 } // namespace QHeldChatRows

@@ -356,7 +356,7 @@ void TestChatTreeLoad::aChatGrownAfterTheScanHandsOnNoRowPastItsCount()
     const std::atomic<bool> stopped{false};
     int handedOn = 0;
     const QHeldChatRows::Read read
-        = QHeldChatRows::read(*come->held(), come->chat(), stopped, [&handedOn](QWhatsappMessageNode* rows) {
+        = QHeldChatRows::Reader(stopped).read(*come->held(), come->chat(), [&handedOn](QWhatsappMessageNode* rows) {
               handedOn += rows->getFileCount();
               QFileUtil::releaseAllItem(rows);
               return true;
