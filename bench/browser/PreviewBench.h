@@ -6,10 +6,12 @@
 #include "QBackupPreviewWgt.h"
 #include "QBaseDisplayWgt.h"
 #include "QChatRowsToCome.h"
+#include "QMessageTreeView.h"
 #include "QMsgTableView.h"
 #include "QTransferSubject.h"
 #include "QWhatsappMessageNode.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
@@ -65,6 +67,21 @@ inline QModelIndex chatRow(QMsgTableView& list, const QWhatsappMessageNode* chat
 inline void waitForChat(const QWhatsappMessageNode& chat)
 {
     while (QChatRowsToCome::of(chat)) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// Then for the message view to hold the chat's rows, at least one a message:
+// the view takes them once its walk over the chat ends. At most ten minutes.
+inline void waitForChatRows(const QBaseDisplayWgt& messages, const QWhatsappMessageNode& chat)
+{
+    const auto* view = messages.findChild<QMessageTreeView*>();
+    const QAbstractItemModel* rows = view ? view->model() : nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (rows && rows->rowCount() < chat.getFileCount() && waited.elapsed() < 600000) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec();

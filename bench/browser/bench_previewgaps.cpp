@@ -138,6 +138,7 @@ int measure(const QString& folder, const QStringList&)
         timespec at{};
         clock_gettime(CLOCK_MONOTONIC, &at);
         std::printf("[mark] %s starts at %ld.%09ld\n", name, static_cast<long>(at.tv_sec), at.tv_nsec);
+        std::fflush(stdout);
         heartbeat.start();
         QElapsedTimer clock;
         clock.start();
@@ -151,9 +152,9 @@ int measure(const QString& folder, const QStringList&)
                     "done after %lld ms\n",
                     name, static_cast<long long>(gap.length), static_cast<long long>(kTargetMs), gap.spent.ran,
                     gap.spent.waited, static_cast<long long>(done));
-        return done;
         std::printf("[mark] %s: its worst gap ended at %.6f\n", name, gap.endedAt);
         std::fflush(stdout);
+        return done;
     };
     {
         auto shown = std::make_unique<PreviewBench::ShownPage>();

@@ -218,9 +218,13 @@ void openLargestChat(QBackupPreviewWgt& page)
     clock.start();
     list->setCurrentIndex(row);
     PreviewBench::waitForChat(*largest);
+    const double read = clock.elapsed() / 1000.0;
+    PreviewBench::waitForChatRows(*messages, *largest);
     const double seconds = clock.elapsed() / 1000.0;
-    std::printf("the largest chat, %d messages, shown after %.2f s: resident %.1f MB (%.1f MB before), peak %.1f MB\n",
-                largest->getFileCount(), seconds, residentMb(), beforeMb, ProcessStatus::kilobytes("VmHWM:") / 1024.0);
+    std::printf("the largest chat, %d messages, read after %.2f s, its rows shown after %.2f s: resident %.1f MB "
+                "(%.1f MB before), peak %.1f MB\n",
+                largest->getFileCount(), read, seconds, residentMb(), beforeMb,
+                ProcessStatus::kilobytes("VmHWM:") / 1024.0);
     std::fflush(stdout);
 }
 
