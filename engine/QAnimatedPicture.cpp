@@ -16,7 +16,8 @@ constexpr char kAnimationFlag = 0x02;
 bool QAnimatedPicture::isAnimated(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly))
+    // Unbuffered: a buffered read fetched 16 KB of every picture of a chat for its 21 bytes.
+    if (path.empty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray head = file.read(kHeadBytes);
     return head.size() == kHeadBytes && head.startsWith("RIFF") && head.mid(8, 8) == "WEBPVP8X"
