@@ -35,7 +35,8 @@ struct MessageRun;
 // comes from a scan of a backup on disk that the manager runs itself, or as the
 // category trees of the preview (left as they were). Its own scan keeps each
 // chat without its messages, which are read again a page's rows at a time as
-// they are written: a chat of any length costs a stretch. Categories are written in parallel on the
+// they are written: a chat of any length costs a stretch, and its Messages
+// pages are written in runs of whole pages at once. Categories are written in parallel on the
 // manager's own pool of 3 threads, their files copied on the shared pool and
 // their pictures' thumbnails made on a pool of their own while the pages are
 // written. A file that several categories export is written once, and named
