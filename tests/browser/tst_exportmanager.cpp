@@ -525,8 +525,8 @@ private slots:
     void stopBetweenAChatsStretchesEndsTheExport();
     void manyPagesAreWrittenInRunsIntoTheSamePages_data();
     void manyPagesAreWrittenInRunsIntoTheSamePages();
-    void failedPageInOneRunEndsEveryRun_data();
-    void failedPageInOneRunEndsEveryRun();
+    void failureOrStopInOneRunEndsEveryRun_data();
+    void failureOrStopInOneRunEndsEveryRun();
     void databaseCutShortAfterTheScanIsNotReadAgain();
     void fullTemporaryFolderWhileTheMessagesAreKeptFailsTheExport();
     void previewKeepsEveryMessageAfterAnExport();
@@ -969,19 +969,21 @@ void TestExportManager::manyPagesAreWrittenInRunsIntoTheSamePages()
     QCOMPARE(lenaRows(fromDisk), lenaTextRows(kManyPagesChat));
 }
 
-void TestExportManager::failedPageInOneRunEndsEveryRun_data()
+void TestExportManager::failureOrStopInOneRunEndsEveryRun_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("failure");
-    // Pages of 7 rows, 3,040 of them: pages of the second run and of the last.
+    // Pages of 7 rows, 3,040 of them: pages of the second run and of the last;
+    // no error: a stop asked for at the page's first write.
     QTest::newRow("second run, disk full") << "Messages_800.html" << ENOSPC << int(QBackupExportManager::NoSpace);
     QTest::newRow("last run, write failed") << "Messages_2400.html" << EIO << int(QBackupExportManager::WriteFailed);
+    QTest::newRow("last run, stopped") << "Messages_2400.html" << 0 << int(QBackupExportManager::NoFailure);
 }
 
-// A page of one run that cannot be written ends the others as they write:
-// the export fails and takes back every page of every run.
-void TestExportManager::failedPageInOneRunEndsEveryRun()
+// A page of one run that cannot be written, or a stop, ends the others as
+// they write: the export fails and takes back every page of every run.
+void TestExportManager::failureOrStopInOneRunEndsEveryRun()
 {
     QFETCH(QString, page);
     QFETCH(int, error);
@@ -992,12 +994,14 @@ void TestExportManager::failedPageInOneRunEndsEveryRun()
     QVERIFY(writeFile(folder + "/placed before.txt", "mine"));
     QBackupExportManager manager;
     manager.setPageRows(7);
-    manager.setWriteFunction(failingAtPage(page, error));
+    manager.setWriteFunction(error != 0 ? failingAtPage(page, error)
+                                        : askingAtFirstWrite(manager, page, [&manager] { manager.stopExport(); }));
     ExportWatch watch(manager);
     QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
                                 Wat_Ui::Recovery_Messages));
     QVERIFY(watch.waitForEnd());
     QVERIFY(!watch.succeeded());
+    QCOMPARE(manager.isStopped(), error == 0);
     QCOMPARE(int(manager.failure()), failure);
     QCOMPARE(listTree(folder), QStringList{"placed before.txt"});
 }
