@@ -101,6 +101,8 @@ struct MessageRun
     int firstChat = 0;
     int lastChat = std::numeric_limits<int>::max();
     QChatReadAhead::Bounds bounds;
+    // The runs written at once, which share the stretches that may wait.
+    int runs = 1;
     // The run's first chat began on a page before.
     bool goesOn() const { return bounds.from > 0; }
 };
@@ -292,6 +294,8 @@ std::vector<MessageRun> messageRuns(const QVector<QExportPages::Group>& chats, c
         run.bounds.from = start - chatStart;
         runs.push_back(run);
     }
+    for (MessageRun& run : runs)
+        run.runs = static_cast<int>(runs.size());
     return runs;
 }
 
@@ -331,13 +335,15 @@ struct RowStretch
 };
 
 // Writes the stretches nextStretch makes (null at the end), in order, with
-// write; the files of the next few are copied meanwhile.
+// write; the files of the next few are copied meanwhile, fewer when so many
+// writers share them.
 template <typename Next, typename Write>
-void writeStretches(Next nextStretch, Write write)
+void writeStretches(Next nextStretch, Write write, int sharedBy = 1)
 {
+    const std::size_t most = std::max<std::size_t>(kStretchesAhead / static_cast<std::size_t>(qMax(sharedBy, 1)), 2);
     std::deque<std::unique_ptr<RowStretch>> ahead;
     for (;;) {
-        while (ahead.size() < kStretchesAhead) {
+        while (ahead.size() < most) {
             std::unique_ptr<RowStretch> stretch = nextStretch();
             if (!stretch)
                 break;
@@ -898,7 +904,8 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     std::unique_ptr<QChatReadAhead> ahead =
         heldOrder.empty() ? nullptr
                           : std::make_unique<QChatReadAhead>(*readFrom, std::move(heldOrder), stretchRows,
-                                                             [this, &run] { return isEnding(run); }, part.bounds);
+                                                             [this, &run] { return isEnding(run); }, part.bounds,
+                                                             static_cast<uint32_t>(part.runs));
     std::size_t heldRead = 0;
     bool reading = false;
     QBaseIOSFileNode* readChat = nullptr;
@@ -1017,7 +1024,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         // messages go once written, not after every chat's pages and files.
         if (m_ownsTrees)
             releaseMessages(stretch.chat);
-    });
+    }, part.runs);
 }
 
 void QBackupExportManager::setHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat, bool shared)

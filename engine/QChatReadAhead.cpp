@@ -37,7 +37,7 @@ constexpr std::size_t kMessagesBetweenTrims = 500000;
 } // namespace
 
 QChatReadAhead::QChatReadAhead(const QHeldChats& held, std::vector<const QHeldChats::Chat*> chats, uint32_t limit,
-                               std::function<bool()> stopped, Bounds bounds)
+                               std::function<bool()> stopped, Bounds bounds, uint32_t sharedBy)
     : m_held(held)
     , m_order(std::move(chats))
     , m_limit(std::max<uint32_t>(limit, 1))
@@ -55,7 +55,8 @@ QChatReadAhead::QChatReadAhead(const QHeldChats& held, std::vector<const QHeldCh
         if (!chat->records && devdata_chat_open_readers(chat->chat, kReaders, &had))
             readers = std::min(readers, std::max<uint32_t>(had, 1));
     }
-    m_aheadOfEachReader = kStretchesAheadOfEachReader * kReaders / readers;
+    m_aheadOfEachReader =
+        std::max<std::size_t>(kStretchesAheadOfEachReader * kReaders / readers / std::max<uint32_t>(sharedBy, 1), 1);
     for (std::size_t i = 0; i < readers; ++i)
         m_readers.emplace_back([this, i] { read(i); });
     const int builders = std::min(std::max(1, QThread::idealThreadCount() - 1), kMostBuilders);

@@ -39,8 +39,10 @@ public:
     };
 
     // chats stay held until this goes; stopped is asked from every thread.
+    // Of the stretches that may wait for the writer, this holds a share of
+    // one in sharedBy: so many read-aheads of one export run at once.
     QChatReadAhead(const QHeldChats& held, std::vector<const QHeldChats::Chat*> chats, uint32_t limit,
-                   std::function<bool()> stopped, Bounds bounds);
+                   std::function<bool()> stopped, Bounds bounds, uint32_t sharedBy);
     // Stops the threads and lets go of what was read and not taken.
     ~QChatReadAhead();
     QChatReadAhead(const QChatReadAhead&) = delete;
