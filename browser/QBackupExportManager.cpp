@@ -35,9 +35,12 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 // One export's shared state: its folder, its copier, the progress counter and
 // what it made.
@@ -84,6 +87,24 @@ struct ExportRun
     QSet<QString> leftOut;
     // In tenths of a percent: a signal per row would wake the interface millions of times.
     int shown = -1;
+    // The chats whose avatar a run of the Messages pages copied, of those that
+    // two runs write: copied once, under avatarsMutex.
+    std::mutex avatarsMutex;
+    QSet<const QBaseIOSFileNode*> avatarsCopied;
+};
+
+// A run of whole Messages pages, from page on: its chats, by their place
+// among the chats written, and the rows of the first and last it writes.
+struct MessageRun
+{
+    int page = 1;
+    int firstChat = 0;
+    int lastChat = std::numeric_limits<int>::max();
+    QChatReadAhead::Bounds bounds;
+    // The runs written at once, which share the stretches that may wait.
+    int runs = 1;
+    // The run's first chat began on a page before.
+    bool goesOn() const { return bounds.from > 0; }
 };
 
 namespace {
@@ -95,6 +116,12 @@ constexpr std::size_t kStretchFiles = 256;
 // the pool busy, few enough that their names take little memory.
 constexpr std::size_t kStretchesAhead = 8;
 constexpr float kScanShare = 0.2f;
+// Runs of the Messages pages written at once, each on a thread with its own
+// writer and its own read of the chats: one writer of every page was the
+// export's longest stage after the scan.
+constexpr int kMostMessageRuns = 4;
+// Rows a run writes at least: fewer are written sooner than threads start.
+constexpr int kLeastRunRows = 5000;
 const char kUnnamed[] = "Unknown";
 
 bool isExported(QTreeNode* node)
@@ -225,6 +252,53 @@ int rowsOf(const QVector<QExportPages::Group>& groups)
     return rows;
 }
 
+// The Messages pages of chats cut in runs of whole pages, each a like share
+// of them; one run, the whole, unless every chat can be read (whole tells,
+// per chat, whether only from its first row) and there are rows enough. A
+// run may begin and end inside a chat that can be read from any row; a chat
+// read whole lies in one run.
+std::vector<MessageRun> messageRuns(const QVector<QExportPages::Group>& chats, const std::vector<bool>& whole,
+                                    int pageRows)
+{
+    const int rows = rowsOf(chats);
+    const int pages = pageRows > 0 ? (rows + pageRows - 1) / pageRows : 1;
+    const int wanted = qBound(1, qMin(rows / kLeastRunRows, pages), kMostMessageRuns);
+    std::vector<MessageRun> runs(1);
+    if (wanted == 1 || whole.size() != static_cast<std::size_t>(chats.size()))
+        return runs;
+    // The chat that holds the row, and the row it begins at.
+    const auto chatAt = [&chats](int row, int& chatStart) {
+        int chat = 0;
+        for (chatStart = 0; chatStart + chats[chat].rows <= row; ++chat)
+            chatStart += chats[chat].rows;
+        return chat;
+    };
+    for (int i = 1; i < wanted; ++i) {
+        int page = 1 + static_cast<int>(static_cast<qint64>(pages) * i / wanted);
+        int chatStart = 0;
+        int chat = chatAt((page - 1) * pageRows, chatStart);
+        // A chat read whole begins the run on the page where it begins.
+        if ((page - 1) * pageRows > chatStart && whole[static_cast<std::size_t>(chat)]) {
+            page = chatStart / pageRows + 1;
+            chat = chatAt((page - 1) * pageRows, chatStart);
+        }
+        const int start = (page - 1) * pageRows;
+        if (page <= runs.back().page || (start > chatStart && whole[static_cast<std::size_t>(chat)]))
+            continue;
+        MessageRun& before = runs.back();
+        before.lastChat = start > chatStart ? chat : chat - 1;
+        before.bounds.to = start > chatStart ? start - chatStart : -1;
+        MessageRun run;
+        run.page = page;
+        run.firstChat = chat;
+        run.bounds.from = start - chatStart;
+        runs.push_back(run);
+    }
+    for (MessageRun& run : runs)
+        run.runs = static_cast<int>(runs.size());
+    return runs;
+}
+
 // Rows of a page (a chat's messages, or a stretch of a category's files) with
 // the files they link.
 struct RowStretch
@@ -244,10 +318,12 @@ struct RowStretch
     }
 
     QBaseIOSFileNode* chat = nullptr;
-    // A chat's rows begin or end in this stretch; rows is all its rows.
+    // A chat's rows begin or end in this stretch (or its run of pages); rows
+    // is all its rows from there; shared: another run writes some of them.
     bool chatBegins = true;
     bool chatEnds = true;
     int chatRows = 0;
+    bool chatShared = false;
     // The rows read for this stretch alone, freed with it, by the read-ahead
     // they came from when they did.
     QTreeNode* read = nullptr;
@@ -259,13 +335,15 @@ struct RowStretch
 };
 
 // Writes the stretches nextStretch makes (null at the end), in order, with
-// write; the files of the next few are copied meanwhile.
+// write; the files of the next few are copied meanwhile, fewer when so many
+// writers share them.
 template <typename Next, typename Write>
-void writeStretches(Next nextStretch, Write write)
+void writeStretches(Next nextStretch, Write write, int sharedBy = 1)
 {
+    const std::size_t most = std::max<std::size_t>(kStretchesAhead / static_cast<std::size_t>(qMax(sharedBy, 1)), 2);
     std::deque<std::unique_ptr<RowStretch>> ahead;
     for (;;) {
-        while (ahead.size() < kStretchesAhead) {
+        while (ahead.size() < most) {
             std::unique_ptr<RowStretch> stretch = nextStretch();
             if (!stretch)
                 break;
@@ -606,23 +684,22 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
              run.root + name + QStringLiteral(": ") + qt_error_string(folder.error()));
         return;
     }
-    std::unique_ptr<QIBaseIOSRecovery> writer(
-        QIBaseIOSRecovery::FormatRecoveryFactory(category, exported, Wat_Browser::RecoveryFormatHtml));
+    if (category == Wat_Ui::Classify_Messages) {
+        const std::vector<MessageRun> runs = messageRuns(run.chats, chatsReadWhole(root), m_pageRows);
+        if (runs.size() > 1) {
+            writeMessageRuns(root, run, folder, *thumbnails, exported, runs);
+            return;
+        }
+    }
+    const std::unique_ptr<QIBaseIOSRecovery> writer = pageWriter(category, exported, run, folder);
     if (!writer)
         return;
-    writer->setWriteFunction(m_write);
-    writer->setFolder(run.fd, &folder);
-    if (category == Wat_Ui::Classify_Messages) {
-        writer->setPaging(m_pageRows, rowsOf(run.chats), run.chats);
-    } else {
-        writer->setPaging(m_pageRows, exported, {});
-    }
     writer->OpenRecovery(run.root);
     if (checkPage(run, *writer)) {
         if (category == Wat_Ui::Classify_Contacts || category == Wat_Ui::Classify_Links)
             handleContactLinkExport(*writer, root, recorded, run);
         else if (category == Wat_Ui::Classify_Messages)
-            handleMessageExport(*writer, root, run, folder, *thumbnails);
+            handleMessageExport(*writer, root, run, folder, *thumbnails, MessageRun());
         else
             handleFileExport(*writer, root, recorded, run, folder, *thumbnails);
         // Also after a stop, whose pages are then taken back: the page is
@@ -632,6 +709,79 @@ void QBackupExportManager::processExportTask(Wat_Ui::typeClassify category, QTre
     }
     QMutexLocker lock(&run.mutex);
     run.pages << writer->madePages();
+}
+
+std::unique_ptr<QIBaseIOSRecovery> QBackupExportManager::pageWriter(Wat_Ui::typeClassify category, int exported,
+                                                                  const ExportRun& run, QExportFolder& folder) const
+{
+    std::unique_ptr<QIBaseIOSRecovery> writer(
+        QIBaseIOSRecovery::FormatRecoveryFactory(category, exported, Wat_Browser::RecoveryFormatHtml));
+    if (!writer)
+        return nullptr;
+    writer->setWriteFunction(m_write);
+    writer->setFolder(run.fd, &folder);
+    if (category == Wat_Ui::Classify_Messages)
+        writer->setPaging(m_pageRows, rowsOf(run.chats), run.chats);
+    else
+        writer->setPaging(m_pageRows, exported, {});
+    return writer;
+}
+
+std::vector<bool> QBackupExportManager::chatsReadWhole(QTreeNode* root) const
+{
+    const QHeldChats* held = m_held.get();
+    std::vector<bool> whole;
+    for (int i = 0; i < root->getChildrenCount(); ++i) {
+        QTreeNode* chat = root->getChildren(i);
+        if (!isWrittenChat(chat, held))
+            continue;
+        const QHeldChats::Chat* read = held ? held->find(chat) : nullptr;
+        if (read && read->records)
+            whole.push_back(false);
+        else if (spooledChat(held, chat))
+            whole.push_back(true);
+        else
+            return {};
+    }
+    return whole;
+}
+
+void QBackupExportManager::writeMessageRuns(QTreeNode* root, ExportRun& run, QExportFolder& folder,
+                                            QExportThumbnails& thumbnails, int exported,
+                                            const std::vector<MessageRun>& runs)
+{
+    MMLog("[UI] export writes the Messages pages in %d runs", static_cast<int>(runs.size()));
+    std::vector<std::unique_ptr<QIBaseIOSRecovery>> writers;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        writers.push_back(pageWriter(Wat_Ui::Classify_Messages, exported, run, folder));
+        if (!writers.back())
+            return;
+        writers.back()->sharePageFiles(*writers.front());
+    }
+    const auto write = [&](std::size_t i) {
+        QIBaseIOSRecovery& writer = *writers[i];
+        const MessageRun& part = runs[i];
+        if (!writer.OpenRun(run.root, part.page, part.firstChat + (part.goesOn() ? 1 : 0), part.goesOn())
+            || !checkPage(run, writer))
+            return;
+        handleMessageExport(writer, root, run, folder, thumbnails, part);
+        if (!writer.CloseRun())
+            checkPage(run, writer);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        threads.emplace_back([&write, i] {
+            QBackgroundPriority::lowerThisThread();
+            pthread_setname_np(pthread_self(), "export-pages");
+            write(i);
+        });
+    }
+    write(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    QMutexLocker lock(&run.mutex);
+    for (const std::unique_ptr<QIBaseIOSRecovery>& writer : writers)
+        run.pages << writer->madePages();
 }
 
 bool QBackupExportManager::checkPage(ExportRun& run, const QIBaseIOSRecovery& writer)
@@ -717,7 +867,8 @@ void QBackupExportManager::handleFileExport(QIBaseIOSRecovery& writer, QTreeNode
 }
 
 void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run,
-                                               QExportFolder& folder, QExportThumbnails& thumbnails)
+                                               QExportFolder& folder, QExportThumbnails& thumbnails,
+                                               const MessageRun& part)
 {
     const QHeldChats* held = m_held.get();
     const auto makeStretch = [&](QBaseIOSFileNode* chat, QTreeNode* days) {
@@ -737,11 +888,15 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         });
         return stretch;
     };
+    // The chats of the run, by their place among the chats written.
+    const auto inRun = [&part](int chat) { return chat >= part.firstChat && chat <= part.lastChat; };
     // A chat of the export's own scan is read a page's rows at a time, ahead of its writing.
     std::vector<const QHeldChats::Chat*> heldOrder;
-    for (int i = 0; i < root->getChildrenCount(); ++i) {
+    for (int i = 0, written = 0; i < root->getChildrenCount(); ++i) {
         QTreeNode* chatNode = root->getChildren(i);
-        if (isWrittenChat(chatNode, held) && heldChat(held, chatNode))
+        if (!isWrittenChat(chatNode, held))
+            continue;
+        if (inRun(written++) && heldChat(held, chatNode))
             heldOrder.push_back(heldChat(held, chatNode));
     }
     const uint32_t stretchRows = static_cast<uint32_t>(m_pageRows > 0 ? m_pageRows : kPageRows);
@@ -749,14 +904,19 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     std::unique_ptr<QChatReadAhead> ahead =
         heldOrder.empty() ? nullptr
                           : std::make_unique<QChatReadAhead>(*readFrom, std::move(heldOrder), stretchRows,
-                                                             [this, &run] { return isEnding(run); });
+                                                             [this, &run] { return isEnding(run); }, part.bounds,
+                                                             static_cast<uint32_t>(part.runs));
     std::size_t heldRead = 0;
     bool reading = false;
     QBaseIOSFileNode* readChat = nullptr;
     // The starred node's entries being read, else null for a chat read again.
     QRowSpool* entries = nullptr;
     int rowsRead = 0;
+    // The chat's rows this run writes, and those from its first here to its end.
     int rowsCounted = 0;
+    int rowsLeft = 0;
+    // The chat's rows are written by this run and another.
+    bool shared = false;
     const auto nextRead = [&]() -> std::unique_ptr<RowStretch> {
         while (!isEnding(run)) {
             QTreeNode* rows = entries ? QStarredCopy::readEntries(*entries, static_cast<int>(stretchRows))
@@ -769,9 +929,10 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
             if (stretch->rows.empty())
                 continue;
             stretch->chatBegins = rowsRead == 0;
+            stretch->chatShared = shared;
             rowsRead += static_cast<int>(stretch->rows.size());
-            stretch->chatEnds = rowsRead >= rowsCounted;
-            stretch->chatRows = rowsCounted;
+            stretch->chatEnds = rowsRead >= rowsLeft;
+            stretch->chatRows = rowsLeft;
             // Rows the scan did not count: the database changed since.
             if (rowsRead > rowsCounted)
                 break;
@@ -804,6 +965,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         return nullptr;
     };
     int next = 0;
+    int written = -1;
     const auto nextChat = [&]() -> std::unique_ptr<RowStretch> {
         while (!isEnding(run)) {
             if (reading) {
@@ -811,10 +973,10 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
                     return stretch;
                 continue;
             }
-            if (next >= root->getChildrenCount())
+            if (next >= root->getChildrenCount() || written >= part.lastChat)
                 break;
             QTreeNode* chatNode = root->getChildren(next++);
-            if (!isWrittenChat(chatNode, held))
+            if (!isWrittenChat(chatNode, held) || !inRun(++written))
                 continue;
             auto* chat = static_cast<QBaseIOSFileNode*>(chatNode);
             const QHeldChats::Spooled* spooled = spooledChat(held, chatNode);
@@ -823,7 +985,12 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
                 readChat = chat;
                 entries = spooled ? spooled->entries.get() : nullptr;
                 rowsRead = 0;
-                rowsCounted = heldRows(held, chatNode);
+                const int rows = heldRows(held, chatNode);
+                const int from = written == part.firstChat ? part.bounds.from : 0;
+                const int to = written == part.lastChat && part.bounds.to >= 0 ? part.bounds.to : rows;
+                rowsCounted = to - from;
+                rowsLeft = rows - from;
+                shared = from > 0 || to < rows;
                 continue;
             }
             std::unique_ptr<RowStretch> stretch = makeStretch(chat, chatNode);
@@ -835,7 +1002,7 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
     };
     writeStretches(nextChat, [&](RowStretch& stretch) {
         if (stretch.chatBegins)
-            stretch.chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, stretch.chat).toStdString());
+            setHeadImage(run, folder, stretch.chat, stretch.chatShared);
         for (std::size_t k = 0; k < stretch.rows.size() && !isEnding(run); ++k) {
             const QString written = rowFile(run, folder, stretch.files, stretch.fileOfRow[k], writer);
             if (isEnding(run))
@@ -857,7 +1024,20 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
         // messages go once written, not after every chat's pages and files.
         if (m_ownsTrees)
             releaseMessages(stretch.chat);
-    });
+    }, part.runs);
+}
+
+void QBackupExportManager::setHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat, bool shared)
+{
+    if (!shared) {
+        chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, chat).toStdString());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(run.avatarsMutex);
+    if (run.avatarsCopied.contains(chat))
+        return;
+    run.avatarsCopied.insert(chat);
+    chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, chat).toStdString());
 }
 
 void QBackupExportManager::failRecords(ExportRun& run, int error)

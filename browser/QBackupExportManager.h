@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class ExportTask;
 class QExportFileBatch;
@@ -27,13 +28,15 @@ class QMadeFolders;
 class QScanManager;
 class QTreeNode;
 struct ExportRun;
+struct MessageRun;
 
 // Writes parsed backup data as an HTML export: one page per category (its rows
 // past kPageRows on numbered pages beside it) with a folder of its files beside it, in an export folder the caller made. The data
 // comes from a scan of a backup on disk that the manager runs itself, or as the
 // category trees of the preview (left as they were). Its own scan keeps each
 // chat without its messages, which are read again a page's rows at a time as
-// they are written: a chat of any length costs a stretch. Categories are written in parallel on the
+// they are written: a chat of any length costs a stretch, and its Messages
+// pages are written in runs of whole pages at once. Categories are written in parallel on the
 // manager's own pool of 3 threads, their files copied on the shared pool and
 // their pictures' thumbnails made on a pool of their own while the pages are
 // written. A file that several categories export is written once, and named
@@ -142,8 +145,22 @@ private:
     // Pictures copied to folder get their thumbnails in thumbnails.
     void handleFileExport(QIBaseIOSRecovery& writer, QTreeNode* root, QRecordedFiles& recorded, ExportRun& run,
                           QExportFolder& folder, QExportThumbnails& thumbnails);
+    // The Messages pages of part, a run of them or all.
     void handleMessageExport(QIBaseIOSRecovery& writer, QTreeNode* root, ExportRun& run, QExportFolder& folder,
-                             QExportThumbnails& thumbnails);
+                             QExportThumbnails& thumbnails, const MessageRun& part);
+    // The Messages pages in runs, each written on a thread of its own; a
+    // failure or a stop in one ends them all.
+    void writeMessageRuns(QTreeNode* root, ExportRun& run, QExportFolder& folder, QExportThumbnails& thumbnails,
+                          int exported, const std::vector<MessageRun>& runs);
+    // Per chat written, whether its rows can be read only from its first
+    // (true) or from any row (false); empty when a chat can be read neither
+    // way, as a chat tree.
+    std::vector<bool> chatsReadWhole(QTreeNode* root) const;
+    // The writer of the category's pages, its paging set; null for a category without pages.
+    std::unique_ptr<QIBaseIOSRecovery> pageWriter(Wat_Ui::typeClassify category, int exported, const ExportRun& run,
+                                                  QExportFolder& folder) const;
+    // The chat's avatar set for its rows; copied once for a chat two runs write.
+    void setHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat, bool shared);
     // The chat's avatar copied into the Messages folder; its link, or empty.
     QString recoveryHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat);
     // The name a file of the batch was written under, or empty. A file that

@@ -156,7 +156,9 @@ void QBaseHtmlRecovery::setPaging(int pageRows, int rows, const QVector<QExportP
     m_pages = QExportPages(m_categoryName, pageRows, rows, groups);
 }
 
-bool QBaseHtmlRecovery::OpenRecovery(QString folder)
+bool QBaseHtmlRecovery::OpenRecovery(QString folder) { return OpenRun(folder, 1, 0, false); }
+
+bool QBaseHtmlRecovery::OpenRun(QString folder, int page, int groupsBefore, bool groupGoesOn)
 {
     closePage();
     m_error = 0;
@@ -166,8 +168,12 @@ bool QBaseHtmlRecovery::OpenRecovery(QString folder)
     m_pagePath = folder + m_pages.fileName(1);
     m_group = nullptr;
     m_groupRowsLeft = 0;
-    return openPage(1);
+    m_rowNumber = groupsBefore;
+    m_runGroupGoesOn = groupGoesOn;
+    return openPage(page);
 }
+
+bool QBaseHtmlRecovery::CloseRun() { return finishPage(); }
 
 bool QBaseHtmlRecovery::openPage(int page)
 {
@@ -269,7 +275,8 @@ bool QBaseHtmlRecovery::turnFullPage()
 int QBaseHtmlRecovery::beginGroupRow(QBaseIOSFileNode* group, int rowSpan)
 {
     turnFullPage();
-    m_groupGoesOn = group == m_group && m_groupRowsLeft > 0;
+    m_groupGoesOn = (group == m_group && m_groupRowsLeft > 0) || m_runGroupGoesOn;
+    m_runGroupGoesOn = false;
     m_group = group;
     m_groupRowsLeft = qMax(rowSpan, 1);
     const int room = m_pages.pageRows() > 0 ? m_pages.pageRows() - m_rowsOnPage : m_groupRowsLeft;

@@ -28,6 +28,8 @@ public:
     void setFolder(int folder, QExportFolder* files) override;
     // Makes folder + category name + ".html" and writes the head and the column titles.
     bool OpenRecovery(QString folder) override;
+    bool OpenRun(QString folder, int page, int groupsBefore, bool groupGoesOn) override;
+    bool CloseRun() override;
     QStringList madePages() const override { return m_madePages; }
     void setPaging(int pageRows, int rows, const QVector<QExportPages::Group>& groups) override;
     // Writes the rest and the footer; false when no page is open or a write failed.
@@ -167,6 +169,8 @@ private:
     QBaseIOSFileNode* m_group = nullptr;
     int m_groupRowsLeft = 0;
     bool m_groupGoesOn = false;
+    // The first group of a run goes on from the run before.
+    bool m_runGroupGoesOn = false;
     QStringList m_madePages;
     // Each made page's head and end as written.
     QVector<QPair<QString, QString>> m_writtenEnds;

@@ -74,8 +74,17 @@ void QBaseMessageHtml::InitHtml()
 
 bool QBaseMessageHtml::OpenRecovery(QString folder)
 {
-    m_iconLinks.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_iconLinks->mutex);
+        m_iconLinks->links.clear();
+    }
     return QBaseHtmlRecovery::OpenRecovery(folder);
+}
+
+void QBaseMessageHtml::sharePageFiles(QIBaseIOSRecovery& with)
+{
+    if (auto* messages = dynamic_cast<QBaseMessageHtml*>(&with))
+        m_iconLinks = messages->m_iconLinks;
 }
 
 void QBaseMessageHtml::addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* chat, int rowSpan, QString path)
@@ -167,8 +176,10 @@ void QBaseMessageHtml::addContentCell(QBaseIOSFileNode* node, const QString& pat
 
 QString QBaseMessageHtml::iconLink(int type)
 {
-    const auto known = m_iconLinks.constFind(type);
-    if (known != m_iconLinks.constEnd())
+    // Written once for every run's pages: the first asker writes it, the others wait for its link.
+    std::lock_guard<std::mutex> lock(m_iconLinks->mutex);
+    const auto known = m_iconLinks->links.constFind(type);
+    if (known != m_iconLinks->links.constEnd())
         return known.value();
     const QString folder = pageFolder();
     if (folder.isEmpty())
@@ -192,6 +203,6 @@ QString QBaseMessageHtml::iconLink(int type)
         if (!target.isEmpty() && writePrivateFile(target, icon.readAll()))
             link = QHtmlText::relativeLink(categoryName(), QFileInfo(target).fileName());
     }
-    m_iconLinks.insert(type, link);
+    m_iconLinks->links.insert(type, link);
     return link;
 }

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <memory>
+#include <mutex>
+
 class QMessageNode;
 
 // The Messages page: every exported chat as one block of rows, the chat's avatar,
@@ -21,6 +24,7 @@ public:
     QBaseMessageHtml(Wat_Ui::typeClassify category, int count, QObject* parent = nullptr);
 
     bool OpenRecovery(QString folder) override;
+    void sharePageFiles(QIBaseIOSRecovery& with) override;
     // The chat's first row; nothing when chat is null.
     void addRootNode(QBaseIOSFileNode* message, QBaseIOSFileNode* chat, int rowSpan, QString path) override;
 
@@ -36,7 +40,13 @@ private:
     // The picture's link in the page's file folder, copied there at first use.
     QString iconLink(int type);
 
-    QHash<int, QString> m_iconLinks;
+    // The pictures' links by type, shared by the writers of one export's runs.
+    struct IconLinks
+    {
+        std::mutex mutex;
+        QHash<int, QString> links;
+    };
+    std::shared_ptr<IconLinks> m_iconLinks = std::make_shared<IconLinks>();
     // The chat of the rows being written is a group, or the starred chat.
     bool m_inGroup = false;
     bool m_inStarred = false;

@@ -38,6 +38,17 @@ public:
     // each begins. rows is all the rows the page gets.
     virtual void setPaging(int pageRows, int rows, const QVector<QExportPages::Group>& groups) = 0;
     virtual bool CloseRecovery() = 0;
+    // In place of OpenRecovery, for writers that write a run of the pages each
+    // (the rows setPaging counted being all the rows): the run begins at page,
+    // after groupsBefore groups; with groupGoesOn the first row goes on with
+    // the last of them, which began on a page before.
+    virtual bool OpenRun(QString folder, int page, int groupsBefore, bool groupGoesOn) = 0;
+    // In place of CloseRecovery after OpenRun: the run's last page finished,
+    // linked to the pages as counted; false when a write failed.
+    virtual bool CloseRun() = 0;
+    // This writer writes other pages of with's category: the files the pages
+    // link of their own are written once, by whichever writer asks first. Any thread.
+    virtual void sharePageFiles(QIBaseIOSRecovery& with) { Q_UNUSED(with) }
     // The first row of a group of rowSpan rows.
     virtual void addRootNode(QBaseIOSFileNode* item, QBaseIOSFileNode* group, int rowSpan, QString path) = 0;
     virtual void addItemNode(QBaseIOSFileNode* item, QString path) = 0;

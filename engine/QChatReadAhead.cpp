@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include <pthread.h>
@@ -30,17 +29,20 @@ constexpr int kMostBuilders = 3;
 // enough to hold a few pages' rows.
 constexpr std::size_t kStretchesAheadOfEachReader = 3;
 // The library's stretches are freed on the builders' threads, in heaps the
-// readers' threads allocate from: their pages go back every so many chats.
-constexpr std::size_t kChatsBetweenTrims = 16;
+// readers' threads allocate from: their pages go back every so many messages
+// read. Not every few chats: a trim stops every thread of the process for its
+// pages' unmapping, and the Messages pages are written by several read-aheads at once.
+constexpr std::size_t kMessagesBetweenTrims = 500000;
 
 } // namespace
 
 QChatReadAhead::QChatReadAhead(const QHeldChats& held, std::vector<const QHeldChats::Chat*> chats, uint32_t limit,
-                               std::function<bool()> stopped)
+                               std::function<bool()> stopped, Bounds bounds, uint32_t sharedBy)
     : m_held(held)
     , m_order(std::move(chats))
     , m_limit(std::max<uint32_t>(limit, 1))
     , m_stopped(std::move(stopped))
+    , m_bounds(bounds)
     , m_ended(m_order.size(), false)
     , m_failed(m_order.size(), Failure::None)
     , m_recordsErrors(m_order.size(), 0)
@@ -48,22 +50,13 @@ QChatReadAhead::QChatReadAhead(const QHeldChats& held, std::vector<const QHeldCh
     // As many readers as every chat's result has: a reader waiting in the
     // library for another's connection could wait for one that waits for the writer.
     uint32_t readers = kReaders;
-    // Records are read back in the order given, each file's from where the
-    // one before ended: one reader takes the chats one after the other.
-    std::map<QRowSpool*, std::vector<QRowSpool::Extent>> recorded;
     for (const QHeldChats::Chat* chat : m_order) {
         uint32_t had = 1;
-        if (chat->records) {
-            std::vector<QRowSpool::Extent>& blocks = recorded[chat->records.get()];
-            blocks.insert(blocks.end(), chat->blocks.begin(), chat->blocks.end());
-            readers = 1;
-        } else if (devdata_chat_open_readers(chat->chat, kReaders, &had)) {
+        if (!chat->records && devdata_chat_open_readers(chat->chat, kReaders, &had))
             readers = std::min(readers, std::max<uint32_t>(had, 1));
-        }
     }
-    for (auto& records : recorded)
-        records.first->finish(std::move(records.second));
-    m_aheadOfEachReader = kStretchesAheadOfEachReader * kReaders / readers;
+    m_aheadOfEachReader =
+        std::max<std::size_t>(kStretchesAheadOfEachReader * kReaders / readers / std::max<uint32_t>(sharedBy, 1), 1);
     for (std::size_t i = 0; i < readers; ++i)
         m_readers.emplace_back([this, i] { read(i); });
     const int builders = std::min(std::max(1, QThread::idealThreadCount() - 1), kMostBuilders);
@@ -127,7 +120,7 @@ void QChatReadAhead::read(std::size_t reader)
             ++m_chatsEnded;
         }
         m_changed.notify_all();
-        if (chat % kChatsBetweenTrims == kChatsBetweenTrims - 1)
+        if (trimDue())
             QProcessMemory::giveBackFreed();
     }
 }
@@ -138,7 +131,10 @@ bool QChatReadAhead::readRecorded(Reading& reading, int& recordsError)
     int count = 0;
     for (const QRowSpool::Extent& block : chat.blocks)
         count += block.records;
-    QRecordedMessages records(*chat.records, chat.chat, count);
+    const int from = reading.chat == 0 ? m_bounds.from : 0;
+    const int to = reading.chat + 1 == m_order.size() && m_bounds.to >= 0 ? std::min(m_bounds.to, count) : count;
+    QRecordedMessages records(chat.records->reader(chat.blocks), chat.chat, std::max(to - from, 0));
+    records.skip(from);
     while (!isStopping()) {
         ::Chat* stretch = records.next(m_limit);
         if (!stretch)
@@ -150,9 +146,21 @@ bool QChatReadAhead::readRecorded(Reading& reading, int& recordsError)
     return !records.failed() && !isStopping();
 }
 
+bool QChatReadAhead::trimDue()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_readSinceTrim < kMessagesBetweenTrims)
+        return false;
+    m_readSinceTrim = 0;
+    return true;
+}
+
 bool QChatReadAhead::keep(const Reading& reading, ::Chat* stretch)
 {
+    uint32_t messages = 0;
+    devdata_chat_get_message_count(stretch, &messages);
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_readSinceTrim += messages;
     Stretch read;
     read.chat = reading.chat;
     read.reader = reading.reader;

@@ -24,14 +24,25 @@ class QWhatsappMessageNode;
 // its days, in the same order, while the writer writes the stretches before.
 // A few stretches wait at most for each reader, so a chat of any length
 // costs a few stretches. Chats whose messages the scan kept as records
-// (QRecordedMessages) are read back from them, one after the other on one
-// thread, not from the database.
+// (QRecordedMessages) are read back from them, each at its own place in
+// their file, not from the database.
 class QChatReadAhead
 {
 public:
+    // The rows read of the chats given: from the first chat's row from on, up
+    // to the last one's row to (-1 for its end), for chats of records only:
+    // a run of pages may begin and end within chats.
+    struct Bounds
+    {
+        int from = 0;
+        int to = -1;
+    };
+
     // chats stay held until this goes; stopped is asked from every thread.
+    // Of the stretches that may wait for the writer, this holds a share of
+    // one in sharedBy: so many read-aheads of one export run at once.
     QChatReadAhead(const QHeldChats& held, std::vector<const QHeldChats::Chat*> chats, uint32_t limit,
-                   std::function<bool()> stopped);
+                   std::function<bool()> stopped, Bounds bounds, uint32_t sharedBy);
     // Stops the threads and lets go of what was read and not taken.
     ~QChatReadAhead();
     QChatReadAhead(const QChatReadAhead&) = delete;
@@ -80,6 +91,9 @@ private:
     bool readRecorded(Reading& reading, int& recordsError);
     // Takes the stretch just read, waiting while enough of the reader's wait; false to stop.
     bool keep(const Reading& reading, ::Chat* stretch);
+    // Whether enough messages were read since the freed heaps' pages last went
+    // back for them to go back now.
+    bool trimDue();
     void build();
     QWhatsappMessageNode* rowsOf(::Chat* stretch, QChatTreeBuilder& builder) const;
     // The library's callbacks; context is a Reading.
@@ -91,7 +105,8 @@ private:
     const std::vector<const QHeldChats::Chat*> m_order;
     const uint32_t m_limit;
     const std::function<bool()> m_stopped;
-    // Stretches a reader may have waiting: more for the one reader of records.
+    const Bounds m_bounds;
+    // Stretches a reader may have waiting: more when there are fewer readers.
     std::size_t m_aheadOfEachReader = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -99,7 +114,7 @@ private:
     // order (a builder holds its own while it builds it; only built ones are
     // taken; a list, as they are taken from anywhere in it); the next chat
     // no reader has taken; the chats read to their end, and how many; those
-    // that failed; the rows given back.
+    // that failed; the rows given back; the messages read since the last trim.
     std::list<Stretch> m_read;
     std::size_t m_unread = 0;
     std::vector<bool> m_ended;
@@ -107,6 +122,7 @@ private:
     std::vector<Failure> m_failed;
     std::vector<int> m_recordsErrors;
     std::vector<QTreeNode*> m_spent;
+    std::size_t m_readSinceTrim = 0;
     // Asked by every thread before every message: not under m_mutex.
     std::atomic<bool> m_closing{false};
     std::vector<std::thread> m_readers;

@@ -49,11 +49,19 @@ void QRecordedMessages::keep(QRowSpool& spool, const ::Chat* part, std::vector<Q
     addBlock(spool, block, blocks);
 }
 
-QRecordedMessages::QRecordedMessages(QRowSpool& spool, const ::Chat* chat, int count)
-    : m_spool(spool)
+QRecordedMessages::QRecordedMessages(std::unique_ptr<QRowSpool::Reader> reader, const ::Chat* chat, int count)
+    : m_reader(std::move(reader))
     , m_chat(chat)
     , m_left(count)
 {
+}
+
+bool QRecordedMessages::skip(int rows)
+{
+    QByteArray record;
+    for (; rows > 0 && !m_failed; --rows)
+        m_failed = !m_reader->next(record);
+    return !m_failed;
 }
 
 ::Chat* QRecordedMessages::next(uint32_t limit)
@@ -64,7 +72,7 @@ QRecordedMessages::QRecordedMessages(QRowSpool& spool, const ::Chat* chat, int c
     QByteArray record;
     uint32_t made = 0;
     while (stretch && made < limit && m_left > 0) {
-        if (!m_spool.next(record)
+        if (!m_reader->next(record)
             || !devdata_chat_add_message_record(stretch, record.constData(), static_cast<uint32_t>(record.size())))
             break;
         ++made;

@@ -4,6 +4,7 @@
 #include "ravel_chat_data.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A chat's messages as an export's own scan kept them while it outlined them:
@@ -18,8 +19,11 @@ public:
     // thread); blocks gets where they lie, in their order.
     static void keep(QRowSpool& spool, const ::Chat* part, std::vector<QRowSpool::Extent>& blocks);
 
-    // Reads back count records of chat, the next of spool.
-    QRecordedMessages(QRowSpool& spool, const ::Chat* chat, int count);
+    // Reads back count records of chat, the next of reader.
+    QRecordedMessages(std::unique_ptr<QRowSpool::Reader> reader, const ::Chat* chat, int count);
+    // Passes over the next rows records, of messages written elsewhere;
+    // false when they could not be read back.
+    bool skip(int rows);
     // A stretch of the chat (devdata_chat_release_stretch) of the next
     // records, at most limit; null at the end, or once one was no record or
     // could not be read back.
@@ -27,10 +31,10 @@ public:
     // Whether records were left unread because one could not be read back.
     bool failed() const { return m_failed; }
     // Why: the error of their file, 0 for a record that was not one.
-    int error() const { return m_spool.error(); }
+    int error() const { return m_reader->error(); }
 
 private:
-    QRowSpool& m_spool;
+    const std::unique_ptr<QRowSpool::Reader> m_reader;
     const ::Chat* m_chat;
     int m_left;
     bool m_failed = false;

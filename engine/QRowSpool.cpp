@@ -106,17 +106,43 @@ void QRowSpool::finish()
 
 void QRowSpool::finish(std::vector<Extent> extents)
 {
+    std::unique_ptr<Reader> made = reader(std::move(extents));
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_error == 0)
-        flush();
-    m_buffer.clear();
-    m_extents = std::move(extents);
-    m_extent = 0;
-    m_bufferFrom = m_extents.empty() ? 0 : m_extents.front().offset;
-    m_readAt = m_bufferFrom;
+    m_reader = std::move(made);
 }
 
-bool QRowSpool::fill(qint64 wanted)
+std::unique_ptr<QRowSpool::Reader> QRowSpool::reader(std::vector<Extent> extents)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_error == 0 && !m_buffer.isEmpty())
+        flush();
+    m_buffer.clear();
+    // A file that could not be written is read no further, for the same error.
+    return std::make_unique<Reader>(m_fd, m_size, std::move(extents), m_error);
+}
+
+bool QRowSpool::next(QByteArray& record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_error != 0 || !m_reader)
+        return false;
+    const bool read = m_reader->next(record);
+    if (!read && m_reader->error() != 0)
+        m_error = m_reader->error();
+    return read;
+}
+
+QRowSpool::Reader::Reader(int fd, qint64 size, std::vector<Extent> extents, int writeError)
+    : m_fd(fd)
+    , m_size(size)
+    , m_error(writeError)
+    , m_extents(std::move(extents))
+    , m_bufferFrom(m_extents.empty() ? 0 : m_extents.front().offset)
+    , m_readAt(m_bufferFrom)
+{
+}
+
+bool QRowSpool::Reader::fill(qint64 wanted)
 {
     const Extent& extent = m_extents[m_extent];
     const qint64 end = extent.offset + extent.bytes;
@@ -147,9 +173,8 @@ bool QRowSpool::fill(qint64 wanted)
     return true;
 }
 
-bool QRowSpool::next(QByteArray& record)
+bool QRowSpool::Reader::next(QByteArray& record)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     while (m_error == 0 && m_extent < m_extents.size()) {
         const Extent& extent = m_extents[m_extent];
         if (m_readAt >= extent.offset + extent.bytes) {

@@ -185,6 +185,22 @@ QList<int> lenaRows(const QString& folder)
     return rows;
 }
 
+// The rows "lena <n>" writeLongChatBackup(count) gives in page order: every
+// message but the pictures, then the starred copies of them.
+QList<int> lenaTextRows(int count)
+{
+    QList<int> rows;
+    for (int i = 0; i < count; ++i) {
+        if (i % 11 != 0)
+            rows << i;
+    }
+    for (int i = 3; i < count; i += 7) {
+        if (i % 11 != 0)
+            rows << i;
+    }
+    return rows;
+}
+
 // A write that, at the first write to the file named name, asks manager on
 // its own thread for what ask does and waits for it to be done.
 QExportWrite::Function askingAtFirstWrite(QBackupExportManager& manager, const QString& name,
@@ -202,6 +218,21 @@ QExportWrite::Function askingAtFirstWrite(QBackupExportManager& manager, const Q
                 done.release();
             }, Qt::QueuedConnection);
             done.acquire();
+        }
+        return ::write(fd, data, size);
+    };
+}
+
+// A write that fails with error at the first write to the file named name,
+// and at every write after it to that file.
+QExportWrite::Function failingAtPage(const QString& name, int error)
+{
+    return [name, error](int fd, const void* data, size_t size) -> ssize_t {
+        char path[PATH_MAX] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::readlink(link.constData(), path, sizeof(path) - 1) > 0 && QFile::decodeName(path).endsWith("/" + name)) {
+            errno = error;
+            return -1;
         }
         return ::write(fd, data, size);
     };
@@ -492,6 +523,10 @@ private slots:
     void longChatIsReadAPageAtATimeIntoTheSamePages_data();
     void longChatIsReadAPageAtATimeIntoTheSamePages();
     void stopBetweenAChatsStretchesEndsTheExport();
+    void manyPagesAreWrittenInRunsIntoTheSamePages_data();
+    void manyPagesAreWrittenInRunsIntoTheSamePages();
+    void failureOrStopInOneRunEndsEveryRun_data();
+    void failureOrStopInOneRunEndsEveryRun();
     void databaseCutShortAfterTheScanIsNotReadAgain();
     void fullTemporaryFolderWhileTheMessagesAreKeptFailsTheExport();
     void previewKeepsEveryMessageAfterAnExport();
@@ -554,7 +589,7 @@ private:
     // The backup of writeSharedFilesBackup, written by the first test that needs it.
     QString sharedFilesBackup();
     // The backup of writeLongChatBackup of 130 messages, written by the first test that needs it.
-    QString longChatBackup();
+    QString longChatBackup(int count = 130);
 
     QString newExportFolder();
     // Exports backup by the manager's own scan and by the preview's trees, in
@@ -568,7 +603,8 @@ private:
     QString m_stickerExport; // written once by the first sticker row
     QString m_encrypted;
     QString m_apps; // written once by the first group chat row
-    QString m_longChat;
+    // The backups of writeLongChatBackup by their count.
+    QMap<int, QString> m_longChats;
     int m_exports = 0;
 };
 
@@ -813,17 +849,18 @@ bool TestExportManager::exportsByBothRoutes(const QString& backup, Wat_Ui::Recov
     return manager.startExport(preview.trees, fromPreview, backup) && watch.waitForEnd() && watch.succeeded();
 }
 
-QString TestExportManager::longChatBackup()
+QString TestExportManager::longChatBackup(int count)
 {
-    if (m_longChat.isEmpty()) {
+    if (!m_longChats.contains(count)) {
         std::string error;
-        const QString folder = m_work.filePath("long-chat");
-        if (writeLongChatBackup(folder, 130, error))
-            m_longChat = folder;
-        else
+        const QString folder = m_work.filePath(QStringLiteral("long-chat-%1").arg(count));
+        if (!writeLongChatBackup(folder, count, error)) {
             qWarning("%s", error.c_str());
+            return QString();
+        }
+        m_longChats.insert(count, folder);
     }
-    return m_longChat;
+    return m_longChats.value(count);
 }
 
 void TestExportManager::longChatIsReadAPageAtATimeIntoTheSamePages_data()
@@ -853,16 +890,7 @@ void TestExportManager::longChatIsReadAPageAtATimeIntoTheSamePages()
     for (const QString& page : pages)
         QCOMPARE(pageText(fromDisk + "/" + page), pageText(fromPreview + "/" + page));
     // Every message once, in order, then the starred copies; a picture's row names its file.
-    QList<int> expected;
-    for (int i = 0; i < 130; ++i) {
-        if (i % 11 != 0)
-            expected << i;
-    }
-    for (int i = 3; i < 130; i += 7) {
-        if (i % 11 != 0)
-            expected << i;
-    }
-    QCOMPARE(lenaRows(fromDisk), expected);
+    QCOMPARE(lenaRows(fromDisk), lenaTextRows(130));
     if (pages.size() > 1) {
         const QString first = pageText(fromDisk + "/Messages.html");
         QVERIFY(first.contains(QStringLiteral("Page 1 of %1").arg(pages.size())));
@@ -910,6 +938,74 @@ void TestExportManager::stopBetweenAChatsStretchesEndsTheExport()
     QVERIFY(written.size() < 20);
 }
 
+void TestExportManager::manyPagesAreWrittenInRunsIntoTheSamePages_data()
+{
+    QTest::addColumn<int>("pageRows");
+    // Runs that begin inside a chat, and on pages of the usual size.
+    QTest::newRow("7 rows") << 7;
+    QTest::newRow("1000 rows") << int(QBackupExportManager::kPageRows);
+}
+
+// Lena's 16,000 rows, Max's 3,200 and 2,078 starred copies: pages enough for
+// the Messages pages to be written in several runs at once.
+constexpr int kManyPagesChat = 16000;
+
+// The export's own scan keeps the messages as records, which several runs of
+// pages read at once: the pages are those one writer writes from the preview's trees.
+void TestExportManager::manyPagesAreWrittenInRunsIntoTheSamePages()
+{
+    QFETCH(int, pageRows);
+    const QString backup = longChatBackup(kManyPagesChat);
+    QVERIFY(!backup.isEmpty());
+    QString fromDisk;
+    QString fromPreview;
+    QVERIFY(exportsByBothRoutes(backup, Wat_Ui::Recovery_Messages, pageRows, fromDisk, fromPreview));
+    QVERIFY(logText(m_work).contains("export writes the Messages pages in 4 runs"));
+    QCOMPARE(listTree(fromDisk), listTree(fromPreview));
+    const QStringList pages = QDir(fromDisk).entryList({"*.html"});
+    QCOMPARE(pages.size(), (kManyPagesChat + 3200 + 2078 + pageRows - 1) / pageRows);
+    for (const QString& page : pages)
+        QCOMPARE(pageText(fromDisk + "/" + page), pageText(fromPreview + "/" + page));
+    QCOMPARE(lenaRows(fromDisk), lenaTextRows(kManyPagesChat));
+}
+
+void TestExportManager::failureOrStopInOneRunEndsEveryRun_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("failure");
+    // Pages of 7 rows, 3,040 of them: pages of the second run and of the last;
+    // no error: a stop asked for at the page's first write.
+    QTest::newRow("second run, disk full") << "Messages_800.html" << ENOSPC << int(QBackupExportManager::NoSpace);
+    QTest::newRow("last run, write failed") << "Messages_2400.html" << EIO << int(QBackupExportManager::WriteFailed);
+    QTest::newRow("last run, stopped") << "Messages_2400.html" << 0 << int(QBackupExportManager::NoFailure);
+}
+
+// A page of one run that cannot be written, or a stop, ends the others as
+// they write: the export fails and takes back every page of every run.
+void TestExportManager::failureOrStopInOneRunEndsEveryRun()
+{
+    QFETCH(QString, page);
+    QFETCH(int, error);
+    QFETCH(int, failure);
+    const QString backup = longChatBackup(kManyPagesChat);
+    QVERIFY(!backup.isEmpty());
+    const QString folder = newExportFolder();
+    QVERIFY(writeFile(folder + "/placed before.txt", "mine"));
+    QBackupExportManager manager;
+    manager.setPageRows(7);
+    manager.setWriteFunction(error != 0 ? failingAtPage(page, error)
+                                        : askingAtFirstWrite(manager, page, [&manager] { manager.stopExport(); }));
+    ExportWatch watch(manager);
+    QVERIFY(manager.startExport(backup, folder, Wat_Ui::WhatsApp, m_work.filePath("decrypt"), QString(),
+                                Wat_Ui::Recovery_Messages));
+    QVERIFY(watch.waitForEnd());
+    QVERIFY(!watch.succeeded());
+    QCOMPARE(manager.isStopped(), error == 0);
+    QCOMPARE(int(manager.failure()), failure);
+    QCOMPARE(listTree(folder), QStringList{"placed before.txt"});
+}
+
 // The chat database cut short under the scan's held descriptor once the scan
 // has read it, and the check judged it: the pages are written from what the
 // scan read, which is all of every chat, and the database is not read again.
@@ -934,16 +1030,7 @@ void TestExportManager::databaseCutShortAfterTheScanIsNotReadAgain()
     QVERIFY(watch.waitForEnd());
     QVERIFY(watch.succeeded());
     QCOMPARE(QFileInfo(database).size(), 0);
-    QList<int> expected;
-    for (int i = 0; i < count; ++i) {
-        if (i % 11 != 0)
-            expected << i;
-    }
-    for (int i = 3; i < count; i += 7) {
-        if (i % 11 != 0)
-            expected << i;
-    }
-    QCOMPARE(lenaRows(folder), expected);
+    QCOMPARE(lenaRows(folder), lenaTextRows(count));
 }
 
 // The scan keeps each chat's messages in the temporary folder for its pages:

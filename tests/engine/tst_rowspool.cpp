@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 class TestRowSpool : public QObject
@@ -20,6 +21,7 @@ class TestRowSpool : public QObject
 private slots:
     void recordsComeBackInTheirOrder();
     void blocksAreReadInTheOrderGiven();
+    void readersOfTheirOwnBlocksReadAtOnce();
     void theFileHasNoNameInItsFolder();
     void fullDiskIsToldAndNoRecordReadsBack();
     void folderThatCannotHoldTheFileIsTold();
@@ -90,6 +92,39 @@ void TestRowSpool::blocksAreReadInTheOrderGiven()
     QCOMPARE(spool.error(), 0);
 }
 
+// The Messages pages are written in runs, each reading its chats' blocks.
+void TestRowSpool::readersOfTheirOwnBlocksReadAtOnce()
+{
+    QTemporaryDir folder;
+    QRowSpool spool(folder.path());
+    std::vector<QRowSpool::Extent> blocks[2];
+    for (int b = 0; b < 60; ++b) {
+        QRowSpool::Block block;
+        for (int i = 0; i < 50 + b; ++i)
+            block.add(recordAt(b * 1000 + i));
+        blocks[b % 2].push_back(spool.add(block));
+    }
+    std::unique_ptr<QRowSpool::Reader> readers[2] = {spool.reader(blocks[0]), spool.reader(blocks[1])};
+    QList<QByteArray> read[2];
+    const auto readAll = [&](int r) {
+        QByteArray record;
+        while (readers[r]->next(record))
+            read[r] << record;
+    };
+    std::thread other(readAll, 1);
+    readAll(0);
+    other.join();
+    for (int r = 0; r < 2; ++r) {
+        QList<QByteArray> expected;
+        for (int b = r; b < 60; b += 2) {
+            for (int i = 0; i < 50 + b; ++i)
+                expected << recordAt(b * 1000 + i);
+        }
+        QCOMPARE(read[r], expected);
+        QCOMPARE(readers[r]->error(), 0);
+    }
+}
+
 void TestRowSpool::theFileHasNoNameInItsFolder()
 {
     QTemporaryDir folder;
@@ -123,6 +158,10 @@ void TestRowSpool::fullDiskIsToldAndNoRecordReadsBack()
     QCOMPARE(spool.error(), ENOSPC);
     QByteArray record;
     QVERIFY(!spool.next(record));
+    // A reader of the first records, which reached the file, is told the same.
+    const std::unique_ptr<QRowSpool::Reader> reader = spool.reader({QRowSpool::Extent{0, 1024, 1}});
+    QVERIFY(!reader->next(record));
+    QCOMPARE(reader->error(), ENOSPC);
 }
 
 void TestRowSpool::folderThatCannotHoldTheFileIsTold()
