@@ -108,7 +108,8 @@ void QChatTreeLoad::run(bool checked)
         // The library reads the chat on a thread of its own while others
         // build the stretches it read: its rows' nodes took the one thread
         // that read it longer than the read itself.
-        QChatReadAhead ahead(*m_held, {&m_chat}, kStretch, [this] { return m_stopped.load(); });
+        QChatReadAhead ahead(*m_held, {&m_chat}, kStretch, [this] { return m_stopped.load(); },
+                             QChatReadAhead::Bounds{}, 1);
         while (QWhatsappMessageNode* rows = ahead.next(0)) {
             made += rows->getFileCount();
             // Rows the scan did not count are no rows of the chat it counted.
