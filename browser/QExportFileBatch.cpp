@@ -116,8 +116,17 @@ void QExportFileBatch::writeUnderFreeName(File& file, Write write) const
 
 QExportFileCopier::Result QExportFileBatch::copyFile(File& file) const
 {
-    return file.picture ? m_copier.copyPicture(file.source, m_folder, file.name, file.jpegName)
-                        : m_copier.copy(file.source, m_folder, file.name);
+    if (!file.picture)
+        return m_copier.copy(file.source, m_folder, file.name);
+    // What its thumbnail needs, from the source open for the copy: opening it
+    // again, twice, cost more than the copy of a small picture.
+    const auto look = [this, &file](int source) {
+        if (!m_thumbnails)
+            return;
+        file.readable = !QExportFileCopier::pictureSuffix(source).isEmpty();
+        file.declared = QExportPictureSize::of(source);
+    };
+    return m_copier.copyPicture(file.source, m_folder, file.name, file.jpegName, look);
 }
 
 QExportFileCopier::Result QExportFileBatch::linkFirst(File& file) const
@@ -130,10 +139,13 @@ QExportFileCopier::Result QExportFileBatch::linkFirst(File& file) const
 
 bool QExportFileBatch::needsThumbnail(const File& file) const
 {
-    if (file.result != QExportFileCopier::Copied || !file.picture || !m_thumbnails || !isReadable(file))
+    // A worker's process for each file that starts as no picture does would
+    // cost more than the thumbnails; a HEIC picture written as JPEG was read.
+    if (file.result != QExportFileCopier::Copied || !file.picture || !m_thumbnails
+        || !(isConverted(file) || file.readable))
         return false;
     // One the page can show as it is needs none.
-    const QSize size = QExportPictureSize::of(file.source);
+    const QSize& size = file.declared;
     return !size.isValid() || size.width() > QExportThumbnails::kSide || size.height() > QExportThumbnails::kSide;
 }
 
@@ -170,13 +182,6 @@ void QExportFileBatch::shareThumbnails()
 }
 
 bool QExportFileBatch::isConverted(const File& file) { return !file.jpegName.isEmpty() && file.name == file.jpegName; }
-
-bool QExportFileBatch::isReadable(const File& file)
-{
-    // A worker's process for each file that starts as no picture does would
-    // cost more than the thumbnails; a HEIC picture written as JPEG was read.
-    return isConverted(file) || !QExportFileCopier::pictureSuffix(file.source).isEmpty();
-}
 
 QString QExportFileBatch::writtenName(int file) const
 {

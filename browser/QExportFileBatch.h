@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QMutex>
+#include <QSize>
 #include <QString>
 #include <QWaitCondition>
 
@@ -81,6 +82,10 @@ private:
         QString jpegName;
         QString thumbnail;
         bool picture = false;
+        // Read from the source as it was copied: whether it starts as a
+        // picture does, and the size its header declares.
+        bool readable = false;
+        QSize declared;
         // Whether the file is known to the shared files by key, and whether
         // another folder held it first.
         bool keyed = false;
@@ -92,8 +97,6 @@ private:
 
     // Whether the file was written as JPEG (a HEIC picture converted).
     static bool isConverted(const File& file);
-    // Whether the copied file is one a picture reader can be given.
-    static bool isReadable(const File& file);
 
     const QExportFileCopier& m_copier;
     QExportFolder& m_folder;

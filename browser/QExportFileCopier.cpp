@@ -66,7 +66,7 @@ bool QExportFileCopier::isHeicFileSuffix(QString& path)
 }
 
 QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const QExportFolder& folder,
-                                                  const QString& name) const
+                                                  const QString& name, const Look& look) const
 {
     if (isEnding())
         return Stopped;
@@ -78,6 +78,8 @@ QExportFileCopier::Result QExportFileCopier::copy(const QString& source, const Q
         MMLog("[UI] Cannot read %s: %s", qUtf8Printable(source), qUtf8Printable(qt_error_string(errno)));
         return Failed;
     }
+    if (look)
+        look(in);
     return writeFrom(in, source, folder, name, false);
 }
 
@@ -178,10 +180,11 @@ QExportFileCopier::Result QExportFileCopier::copyContent(int in, int out, int& e
 }
 
 QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, const QExportFolder& folder,
-                                                         QString& name, const QString& jpegName) const
+                                                         QString& name, const QString& jpegName,
+                                                         const Look& look) const
 {
     if (!jpegName.isEmpty() && !isEnding()) {
-        const Result jpeg = saveAsJpeg(source, folder, jpegName);
+        const Result jpeg = saveAsJpeg(source, folder, jpegName, look);
         if (jpeg == Copied) {
             name = jpegName;
             return Copied;
@@ -190,16 +193,18 @@ QExportFileCopier::Result QExportFileCopier::copyPicture(const QString& source, 
         if (jpeg == NoSpace)
             return NoSpace;
     }
-    return copy(source, folder, name);
+    return copy(source, folder, name, look);
 }
 
 QExportFileCopier::Result QExportFileCopier::saveAsJpeg(const QString& source, const QExportFolder& folder,
-                                                        const QString& name) const
+                                                        const QString& name, const Look& look) const
 {
     bool held = false;
     const int in = openRegularFile(source, held);
     if (in < 0)
         return Failed;
+    if (look)
+        look(in);
     // Decoded and encoded in a media worker: the program holds a block of the JPEG at a time.
     const int jpeg = devcodec_image_jpeg(in, kMostConvertedPixels);
     ::close(in);
@@ -246,9 +251,15 @@ QString QExportFileCopier::pictureSuffix(const QString& source)
     const int in = openRegularFile(source, held);
     if (in < 0)
         return QString();
-    QByteArray head(kSniffBytes, '\0');
-    const ssize_t got = ::read(in, head.data(), static_cast<size_t>(head.size()));
+    const QString suffix = pictureSuffix(in);
     ::close(in);
+    return suffix;
+}
+
+QString QExportFileCopier::pictureSuffix(int file)
+{
+    QByteArray head(kSniffBytes, '\0');
+    const ssize_t got = ::pread(file, head.data(), static_cast<size_t>(head.size()), 0);
     if (got <= 0)
         return QString();
     head.truncate(static_cast<int>(got));

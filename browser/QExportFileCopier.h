@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class QExportFolder;
 class QImage;
@@ -36,8 +37,14 @@ public:
     // Whether a copy found the disk full.
     bool foundNoSpace() const { return m_noSpace.load(); }
 
-    // Copies source to the file name in folder. Any thread.
-    Result copy(const QString& source, const QExportFolder& folder, const QString& name) const;
+    // Given the source open, before its bytes are copied: what the caller
+    // reads of it (by pread, leaving its offset), with no second open.
+    using Look = std::function<void(int source)>;
+
+    // Copies source to the file name in folder, look seeing it first when
+    // given. Any thread.
+    Result copy(const QString& source, const QExportFolder& folder, const QString& name,
+                const Look& look = {}) const;
     // Gives the file fromName of from, written by this export, the second name
     // name in folder: a hard link where the file system allows, else a clone
     // of its blocks, else a copy of its bytes. Any thread.
@@ -45,9 +52,9 @@ public:
                 const QString& name) const;
     // For a HEIC picture, given the name of its JPEG in jpegName: decodes it and
     // writes that, name becoming jpegName; when it cannot be decoded, or without
-    // a jpegName, a plain copy.
+    // a jpegName, a plain copy. look sees the source as copy's does, either way.
     Result copyPicture(const QString& source, const QExportFolder& folder, QString& name,
-                       const QString& jpegName) const;
+                       const QString& jpegName, const Look& look = {}) const;
 
     // Writes picture as the JPEG name in folder, its transparency over white:
     // Copied; Failed when the name is taken or it cannot be encoded; NoSpace.
@@ -58,10 +65,13 @@ public:
     // ".jpg", ".png" ... for a regular file whose first bytes are those of a
     // picture format; empty otherwise.
     static QString pictureSuffix(const QString& source);
+    // The same for the regular file open as file, read without moving its offset.
+    static QString pictureSuffix(int file);
 
 private:
     // Copied; NoSpace; Failed for a picture that cannot be converted, then copied as it is.
-    Result saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name) const;
+    Result saveAsJpeg(const QString& source, const QExportFolder& folder, const QString& name,
+                      const Look& look) const;
     // Writes the open file in, read from source, as the file name in folder,
     // closing in; its blocks shared when clone and the file system can.
     Result writeFrom(int in, const QString& source, const QExportFolder& folder, const QString& name,

@@ -1,9 +1,5 @@
 #include "QExportPictureSize.h"
 
-#include "RegularFile.h"
-
-#include <QFile>
-
 #include <cstring>
 #include <unistd.h>
 
@@ -79,12 +75,8 @@ QSize sizeOf(int fd)
 
 } // namespace
 
-QSize QExportPictureSize::of(const QString& path)
+QSize QExportPictureSize::of(int file)
 {
-    const int fd = ravel::RegularFile::open(QFile::encodeName(path).toStdString());
-    if (fd < 0)
-        return QSize();
-    const QSize size = sizeOf(fd);
-    ::close(fd);
+    const QSize size = sizeOf(file);
     return size.width() > 0 && size.height() > 0 ? size : QSize();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSize>
-#include <QString>
 
 // The size a picture file declares in its header, for the formats a browser
 // shows as they are (JPEG, PNG, GIF, WebP): read from a few bounded reads of
@@ -10,7 +9,8 @@
 class QExportPictureSize
 {
 public:
-    // The declared size of the regular file at path; invalid when it is no
-    // such picture, or its header does not say.
-    static QSize of(const QString& path);
+    // The declared size of the picture open as file, read where it stands
+    // without moving its offset; invalid when it is no such picture, or its
+    // header does not say.
+    static QSize of(int file);
 };
