@@ -714,6 +714,37 @@ private slots:
         QCOMPARE(root.getChildrenCount(), 0);
         QCOMPARE(root.getFileCount(), 0);
     }
+
+    void releasingATreeStepsAfterEachChild()
+    {
+        auto* root = new QTreeNode("root");
+        for (int chat = 0; chat < 3; ++chat) {
+            auto* node = new QTreeNode("chat");
+            root->addChildren(node);
+            auto* file = new QTreeNode("file");
+            file->setIsFile(true);
+            node->addChildren(file);
+        }
+        QList<int> filesLeft;
+        QFileUtil::releaseAllItem(root, [&] { filesLeft << root->getFileCount(); });
+        QCOMPARE(filesLeft, (QList<int> { 2, 1, 0 }));
+    }
+
+    void releasingATreeLeavesAChildItsNewParentHolds()
+    {
+        QTreeNode other("other");
+        auto* old = new QTreeNode("old");
+        auto* moved = new QTreeNode("moved");
+        moved->setIsFile(true);
+        old->addChildren(moved);
+        other.addChildren(moved);
+        QCOMPARE(old->getChildrenCount(), 1);
+        QCOMPARE(moved->getParent(), &other);
+
+        QFileUtil::releaseAllItem(old);
+        QCOMPARE(other.getChildrenCount(), 0);
+        QCOMPARE(other.getFileCount(), 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTreeNode)
