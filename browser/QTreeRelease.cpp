@@ -3,14 +3,9 @@
 #include "QFileUtil.h"
 #include "QProcessMemory.h"
 
-#include <QElapsedTimer>
 #include <QThreadPool>
 
 namespace {
-
-// A heavy user's tree is freed over seconds; its freed pages go back this
-// often while it is, not only once it is gone.
-constexpr qint64 kHandBackEveryMs = 200;
 
 // One thread: the trees go in the order they were let go, and the freeing
 // takes one core away from the rest, never several. It keeps the priority of
@@ -30,18 +25,6 @@ public:
 
 Q_GLOBAL_STATIC(ReleaseThread, releaseThread)
 
-// On the release thread: since it began its work or last handed the freed
-// pages back.
-thread_local QElapsedTimer t_sinceHandBack;
-
-void handBackWhenDue()
-{
-    if (!t_sinceHandBack.hasExpired(kHandBackEveryMs))
-        return;
-    QProcessMemory::giveBackFreed();
-    t_sinceHandBack.start();
-}
-
 } // namespace
 
 namespace QTreeRelease {
@@ -49,7 +32,7 @@ namespace QTreeRelease {
 void release(QTreeNode* root)
 {
     if (root)
-        releaseLater([root] { QFileUtil::releaseAllItem(root, handBackWhenDue); });
+        releaseLater([root] { QFileUtil::releaseAllItem(root); });
 }
 
 void releaseLater(std::function<void()> free)
@@ -61,7 +44,6 @@ void releaseLater(std::function<void()> free)
         return;
     }
     thread->start([free = std::move(free)] {
-        t_sinceHandBack.start();
         free();
         QProcessMemory::giveBackFreed();
     });

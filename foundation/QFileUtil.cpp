@@ -501,8 +501,6 @@ bool QFileUtil::scaleImageForCover(QImage& image, const QSize& size, QColor fill
     return true;
 }
 
-void QFileUtil::releaseAllItem(QTreeNode* node) { releaseAllItem(node, {}); }
-
 namespace {
 
 // Deletes node and the subtree below it, each node's children before it, the
@@ -523,21 +521,13 @@ void deleteSubtree(QTreeNode* node)
 
 } // namespace
 
-void QFileUtil::releaseAllItem(QTreeNode* node, const std::function<void()>& afterEachChild)
+void QFileUtil::releaseAllItem(QTreeNode* node)
 {
     if (!node)
         return;
     // The node leaves its parent first, so its ancestors' counters move once.
     if (QTreeNode* parent = node->getParent())
         parent->removeChildNote(node);
-    if (afterEachChild) {
-        while (node->getChildrenCount() > 0) {
-            QTreeNode* child = node->getChildren(static_cast<unsigned int>(node->getChildrenCount() - 1));
-            node->removeChildNote(child);
-            releaseAllItem(child);
-            afterEachChild();
-        }
-    }
     deleteSubtree(node);
 }
 

@@ -115,9 +115,6 @@ public:
 
     // Deletes the node and its whole subtree, detaching it from its parent first.
     static void releaseAllItem(QTreeNode* node);
-    // The same, calling afterEachChild once each of the node's children is
-    // deleted with its subtree: a large tree's freeing can be followed there.
-    static void releaseAllItem(QTreeNode* node, const std::function<void()>& afterEachChild);
 
     // The output of "whoami"; empty when it cannot run or takes over 30 s.
     static QString getUsernameOnMac();

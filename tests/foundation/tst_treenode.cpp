@@ -715,21 +715,6 @@ private slots:
         QCOMPARE(root.getFileCount(), 0);
     }
 
-    void releasingATreeStepsAfterEachChild()
-    {
-        auto* root = new QTreeNode("root");
-        for (int chat = 0; chat < 3; ++chat) {
-            auto* node = new QTreeNode("chat");
-            root->addChildren(node);
-            auto* file = new QTreeNode("file");
-            file->setIsFile(true);
-            node->addChildren(file);
-        }
-        QList<int> filesLeft;
-        QFileUtil::releaseAllItem(root, [&] { filesLeft << root->getFileCount(); });
-        QCOMPARE(filesLeft, (QList<int> { 2, 1, 0 }));
-    }
-
     void releasingATreeLeavesAChildItsNewParentHolds()
     {
         QTreeNode other("other");
