@@ -1,6 +1,5 @@
 #include "QTreeRelease.h"
 
-#include "QBackgroundPriority.h"
 #include "QFileUtil.h"
 #include "QProcessMemory.h"
 
@@ -9,11 +8,19 @@
 namespace {
 
 // One thread: the trees go in the order they were let go, and the freeing
-// takes one core away from the rest, never several.
+// takes one core away from the rest, never several. It keeps the priority of
+// the thread that first let a tree go (the page's GUI thread) and lives as
+// long as the program: on a busy machine a background thread freed a heavy
+// user's trees over many seconds, and one made again later could inherit a
+// background thread's priority.
 class ReleaseThread : public QThreadPool
 {
 public:
-    ReleaseThread() { setMaxThreadCount(1); }
+    ReleaseThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
 };
 
 Q_GLOBAL_STATIC(ReleaseThread, releaseThread)
@@ -37,7 +44,6 @@ void releaseLater(std::function<void()> free)
         return;
     }
     thread->start([free = std::move(free)] {
-        QBackgroundPriority::lowerThisThread();
         free();
         QProcessMemory::giveBackFreed();
     });

@@ -501,20 +501,34 @@ bool QFileUtil::scaleImageForCover(QImage& image, const QSize& size, QColor fill
     return true;
 }
 
+namespace {
+
+// Deletes node and the subtree below it, each node's children before it, the
+// last first. Nothing below leaves its parent: their counters go with them,
+// a heavy user's millions of nodes freed without moving one. A child another
+// node holds as its parent leaves that one first.
+void deleteSubtree(QTreeNode* node)
+{
+    const std::vector<QTreeNode*>& children = node->getChildrenList();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if ((*child)->getParent() == node)
+            deleteSubtree(*child);
+        else
+            QFileUtil::releaseAllItem(*child);
+    }
+    delete node;
+}
+
+} // namespace
+
 void QFileUtil::releaseAllItem(QTreeNode* node)
 {
     if (!node)
         return;
-    // Each child leaves this node before its own subtree goes, so no deletion
-    // walks the counters further up than this node.
-    while (node->getChildrenCount() > 0) {
-        QTreeNode* child = node->getChildren(static_cast<unsigned int>(node->getChildrenCount() - 1));
-        node->removeChildNote(child);
-        releaseAllItem(child);
-    }
+    // The node leaves its parent first, so its ancestors' counters move once.
     if (QTreeNode* parent = node->getParent())
         parent->removeChildNote(node);
-    delete node;
+    deleteSubtree(node);
 }
 
 QString QFileUtil::getUsernameOnMac()

@@ -1,7 +1,8 @@
 // The GUI thread's worst pause on the backup preview page over a heavy user's
 // backup: a heartbeat timer measures the longest gap between its ticks while
 // the page scans the backup, opens its largest chat, searches it, filters it by
-// date, ticks and unticks everything, is pressed while a tick walks and closes.
+// date, ticks and unticks everything, is pressed while a tick walks and closes,
+// the step lasting until its trees are freed.
 //
 //   bench_previewgaps [folder]
 //
@@ -27,6 +28,7 @@
 #include "QProcessMemory.h"
 #include "QTKCheckBox.h"
 #include "QTKLineEdit.h"
+#include "QTreeRelease.h"
 #include "QWhatsappMessageNode.h"
 #include "ScanBenchBackup.h"
 
@@ -40,10 +42,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -54,6 +58,8 @@ constexpr qint64 kTargetMs = 100;
 constexpr qint64 kDayMs = 86400000;
 // What the page does after a step (painting, queued work) is part of it.
 constexpr int kSettleMs = 300;
+// How often the close looks whether the trees are freed.
+constexpr int kFreedLookMs = 10;
 // Held by no message of the benchmarks' backups: a search for it reads every chat.
 const char kAbsentWord[] = "water";
 
@@ -202,7 +208,19 @@ int measure(const QString& folder, const QStringList&)
         });
         chats = nullptr;
         rows = nullptr;
-        step("close the page", [&] { shown.reset(); });
+        // The trees are freed on a thread of their own meanwhile: the step
+        // lasts until they are.
+        step("close the page, until its trees are freed", [&] {
+            shown.reset();
+            std::atomic<bool> freed{false};
+            std::thread waiting([&freed] {
+                QTreeRelease::waitForAll();
+                freed = true;
+            });
+            while (!freed)
+                pump(kFreedLookMs);
+            waiting.join();
+        });
     }
     const double like = likePassSeconds(folder, kAbsentWord);
     if (like > 0)

@@ -285,9 +285,10 @@ int measureHeavy(const QString& folder)
     page.ReleaseScanData();
     const double closed = closing.elapsed() / 1000.0;
     // As the program leaves it: no hand-back of the heap's free pages asked.
-    for (int second = 1; second <= 2; ++second) {
-        waitFor([&] { return closing.elapsed() >= second * 1000; });
-        std::printf("  %d s after the close: resident %.1f MB\n", second, ProcessStatus::kilobytes("VmRSS:") / 1024.0);
+    for (int half = 1; half <= 4; ++half) {
+        waitFor([&] { return closing.elapsed() >= half * 500; });
+        std::printf("  %.1f s after the close: resident %.1f MB\n", half / 2.0,
+                    ProcessStatus::kilobytes("VmRSS:") / 1024.0);
     }
     // The trees are freed on a thread of their own after the page let them go.
     QTreeRelease::waitForAll();

@@ -714,6 +714,22 @@ private slots:
         QCOMPARE(root.getChildrenCount(), 0);
         QCOMPARE(root.getFileCount(), 0);
     }
+
+    void releasingATreeLeavesAChildItsNewParentHolds()
+    {
+        QTreeNode other("other");
+        auto* old = new QTreeNode("old");
+        auto* moved = new QTreeNode("moved");
+        moved->setIsFile(true);
+        old->addChildren(moved);
+        other.addChildren(moved);
+        QCOMPARE(old->getChildrenCount(), 1);
+        QCOMPARE(moved->getParent(), &other);
+
+        QFileUtil::releaseAllItem(old);
+        QCOMPARE(other.getChildrenCount(), 0);
+        QCOMPARE(other.getFileCount(), 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTreeNode)
