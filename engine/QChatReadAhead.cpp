@@ -97,7 +97,7 @@ void QChatReadAhead::read(std::size_t reader)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_unread == m_order.size() || isStopping())
-                return;
+                break;
             reading.chat = m_unread++;
         }
         const std::size_t chat = reading.chat;
@@ -123,6 +123,9 @@ void QChatReadAhead::read(std::size_t reader)
         if (trimDue())
             QProcessMemory::giveBackFreed();
     }
+    // A stop asked from outside wakes no one: a reader leaving before it took
+    // a chat would leave the writer waiting for that chat's first stretch.
+    m_changed.notify_all();
 }
 
 bool QChatReadAhead::readRecorded(Reading& reading, int& recordsError)
