@@ -84,8 +84,9 @@ void QMessageSortModel::search(const QRegExp& expression)
     stopSearch();
     m_searching = expression;
     m_words = searchOf(expression);
-    m_walk.start();
+    // The walk's first slice runs at once: it must know which chats the read takes.
     readUnbuilt();
+    m_walk.start();
 }
 
 void QMessageSortModel::readUnbuilt()

@@ -300,7 +300,9 @@ bool ChatAppReader::sifted(FinishedMessage& finished)
 bool ChatAppReader::messageKeyRange(std::int64_t& first, std::int64_t& last)
 {
     const MessageKeys keys = messageKeys();
-    SqlStatement range(m_database.handle(), "SELECT min(" + keys.key + "), max(" + keys.key + ") FROM " + keys.from);
+    // Each apart: min() and max() in one query scan the whole table.
+    SqlStatement range(m_database.handle(), "SELECT (SELECT min(" + keys.key + ") FROM " + keys.from + "), (SELECT max("
+                                                + keys.key + ") FROM " + keys.from + ")");
     if (!range.isValid() || !range.step())
         return fail("the message table cannot be read.");
     first = range.integer(0);
