@@ -1029,14 +1029,14 @@ void QBackupExportManager::handleMessageExport(QIBaseIOSRecovery& writer, QTreeN
 
 void QBackupExportManager::setHeadImage(ExportRun& run, QExportFolder& folder, QBaseIOSFileNode* chat, bool shared)
 {
-    if (!shared) {
-        chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, chat).toStdString());
-        return;
+    // Held through the copy: the other run's rows wait for the avatar's link.
+    std::unique_lock<std::mutex> lock(run.avatarsMutex, std::defer_lock);
+    if (shared) {
+        lock.lock();
+        if (run.avatarsCopied.contains(chat))
+            return;
+        run.avatarsCopied.insert(chat);
     }
-    std::lock_guard<std::mutex> lock(run.avatarsMutex);
-    if (run.avatarsCopied.contains(chat))
-        return;
-    run.avatarsCopied.insert(chat);
     chat->setHeadImageRecoveryPath(recoveryHeadImage(run, folder, chat).toStdString());
 }
 
